@@ -1,0 +1,41 @@
+# The two commands of the Quick start, and the maintainer's extras.
+#   make play   build and play the game
+#   make test   build normally and with sanitizers, run every test in both builds
+#   make bench  Release build, every benchmark, one table
+#   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+
+.PHONY: play test bench fuzz deps build build-asan clean
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+play: build
+	@test -x build/vellanor || { echo "The game is not built yet (build/vellanor is missing)." >&2; exit 1; }
+	cd build && ./vellanor
+
+test: build build-asan
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	build-release/bench/vellanor_bench --benchmark_counters_tabular=true
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
+
+clean:
+	rm -rf build build-asan build-release build-fuzz

@@ -1,0 +1,58 @@
+// The one record of the display and the sprite table, shared by the screen family's files.
+#pragma once
+
+#include "platform/platform.h"
+#include "runtime/screen/surface.h"
+
+#include <cstdint>
+
+struct DisplayState {
+    bool ddraw; // our display object exists (made once by sprites_init)
+    PlatformWindow* window;
+    Surface* primary;
+    Surface* back_buffer;
+    bool clipper; // a windowed display clips its presents to the window
+    Surface* work_surface;
+    Surface* drawing_target;
+    int32_t width, height, depth;
+    int32_t active;
+    int32_t windowed;
+    int32_t refresh_rate;
+    int32_t frame_rate;
+    int32_t ticks_per_frame;
+    int32_t last_counter;
+    int32_t last_result;
+    // windowed placement
+    int32_t x_offset, y_offset, right_margin, bottom_margin, stretch;
+    // gamma: the device's ramp now (identity at open) and the one a capture remembered
+    PlatformGamma gamma_ramp;
+    PlatformGamma gamma_reference;
+    uint32_t fill_colour; // the fill descriptor of screen_clear
+    // effects
+    int32_t buffered;
+    int32_t light_tint[3]; // red, green, blue
+    int32_t half_blend;
+};
+
+// A sprite slot. A mask sprite is a Surface of depth 8 whose pitch is its width, with the
+// slot's depth MASK_DEPTH; a slot is empty exactly when `surface` is null.
+struct SpriteSlot {
+    Surface* surface;
+    int32_t width, height, depth;
+    char* path;
+    int32_t mode;
+};
+
+DisplayState& display_state();
+
+// The sprite table: slot_count slots, or null before sprites_init.
+SpriteSlot* sprite_slot(int32_t slot); // null for a slot outside the table
+int32_t sprite_slot_count();
+
+// blend_table[i][j] = (i * 256) / (65280 / (j + 1)), built by sprites_init.
+extern int32_t blend_table[256][256];
+
+// The windowed branch of screen_flip's present (windowed display file).
+void windowed_present();
+// Identity ramp, set at open.
+void gamma_reset_identity(PlatformGamma* ramp);

@@ -1,0 +1,11 @@
+// The sound family of the command set: numbered slots of WAV sounds, played once each.
+#pragma once
+
+#include <cstdint>
+
+int32_t sounds_init(int32_t max_slot);
+int32_t sound_load(int32_t slot, const char* path);
+void sound_play(int32_t slot);
+void sound_stop(int32_t slot);
+void sound_free(int32_t slot);
+void sounds_free_all();
