@@ -13,7 +13,9 @@ const Platform* current = nullptr;
 
 } // namespace
 
-const Platform* const* platform_table() { return platforms; }
+const Platform* const* platform_table() {
+    return platforms;
+}
 
 const Platform* platform() {
     if (!current) current = platforms[0];

@@ -11,10 +11,10 @@
 #include <vector>
 
 enum HeadlessEventKind : int32_t {
-    HEADLESS_KEYS,          // hold exactly `keys` from here on
-    HEADLESS_FOCUS_LOST,    // the display window loses focus
-    HEADLESS_FOCUS_GAINED,  // and gets it back
-    HEADLESS_DISPLAY_LOST,  // the display's memory is lost
+    HEADLESS_KEYS,         // hold exactly `keys` from here on
+    HEADLESS_FOCUS_LOST,   // the display window loses focus
+    HEADLESS_FOCUS_GAINED, // and gets it back
+    HEADLESS_DISPLAY_LOST, // the display's memory is lost
 };
 
 // One script line: takes effect from the first query after present number `frame`.
@@ -66,6 +66,11 @@ void headless_lose_display();
 void headless_fail_display(bool fail);
 void headless_fail_audio(bool fail);
 
+// Places a caller's window (window_create puts it at (100, 100) with a 4-pixel frame and a
+// 23-pixel caption around the client area).
+void headless_set_window_rect(PlatformWindow* window, const PlatformRect& rect);
+
+// Frames so far: presents, skipped frames of an inactive display and windowed presents.
 int32_t headless_present_count();
 int64_t headless_clock_us(); // the virtual clock in microseconds (the counter's units)
 bool headless_display_is_open();

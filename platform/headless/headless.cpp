@@ -1,0 +1,365 @@
+// The headless host: no window, no sound device, no real time. Frames advance a virtual clock,
+// keys, focus and display losses come from a script, and hooks see everything shown or heard.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+struct PlatformWindow {
+    PlatformRect rect;
+    int32_t depth;
+};
+
+namespace {
+
+constexpr int32_t DEFAULT_REFRESH = 60;
+constexpr int32_t AUDIO_CHUNK = 1024; // frames pulled at a time
+
+struct HeadlessState {
+    HeadlessScript script;
+    size_t next_script_event = 0;
+    HeadlessHooks hooks{};
+
+    int64_t clock_us = 0;
+    int64_t frame_remainder = 0; // Bresenham remainder of the frame period
+    int32_t presents = 0;
+
+    bool focused = true;
+    uint32_t focus_losses = 0;
+    uint8_t keys[PLATFORM_KEY_COUNT] = {};
+    std::vector<int32_t> pending_events;
+
+    bool display_open = false;
+    bool fail_display = false;
+    bool lost = false;
+    int32_t refresh_rate = DEFAULT_REFRESH;
+    int32_t restores = 0;
+    PlatformWindow display_window{{0, 0, 0, 0}, 16};
+    std::vector<std::unique_ptr<PlatformWindow>> windows;
+
+    bool audio_open = false;
+    bool fail_audio = false;
+    PlatformAudioPull pull = nullptr;
+    void* pull_user = nullptr;
+    int64_t audio_frames_pulled = 0;
+    bool capture_audio = false;
+    std::vector<int16_t> audio;
+};
+
+HeadlessState& state() {
+    static HeadlessState s;
+    return s;
+}
+
+void queue_event(int32_t kind) {
+    state().pending_events.push_back(kind);
+}
+
+void set_focus(bool focused) {
+    HeadlessState& s = state();
+    if (s.focused == focused) return;
+    s.focused = focused;
+    if (!focused) ++s.focus_losses;
+    queue_event(focused ? PLATFORM_EVENT_FOCUS_GAINED : PLATFORM_EVENT_FOCUS_LOST);
+}
+
+void lose_display() {
+    state().lost = true;
+    queue_event(PLATFORM_EVENT_DISPLAY_LOST);
+}
+
+void hold_keys(const std::vector<uint8_t>& scan_codes) {
+    HeadlessState& s = state();
+    std::memset(s.keys, 0, sizeof s.keys);
+    for (uint8_t code : scan_codes) s.keys[code] = 0x80;
+}
+
+// Applies every script line whose frame has been reached.
+void apply_script() {
+    HeadlessState& s = state();
+    while (s.next_script_event < s.script.events.size() &&
+           s.script.events[s.next_script_event].frame <= s.presents) {
+        const HeadlessEvent& event = s.script.events[s.next_script_event++];
+        switch (event.kind) {
+        case HEADLESS_KEYS:
+            hold_keys(event.keys);
+            break;
+        case HEADLESS_FOCUS_LOST:
+            set_focus(false);
+            break;
+        case HEADLESS_FOCUS_GAINED:
+            set_focus(true);
+            break;
+        case HEADLESS_DISPLAY_LOST:
+            lose_display();
+            break;
+        }
+    }
+}
+
+// Pulls the mixer for the audio that the virtual clock says has played by now.
+void pump_audio() {
+    HeadlessState& s = state();
+    if (!s.audio_open || !s.pull) return;
+    int64_t due = s.clock_us * PLATFORM_AUDIO_RATE / HEADLESS_COUNTER_FREQUENCY;
+    int16_t chunk[AUDIO_CHUNK * 2];
+    while (s.audio_frames_pulled < due) {
+        int32_t frames =
+            static_cast<int32_t>(std::min<int64_t>(AUDIO_CHUNK, due - s.audio_frames_pulled));
+        s.pull(chunk, frames, s.pull_user);
+        if (s.capture_audio) s.audio.insert(s.audio.end(), chunk, chunk + frames * 2);
+        s.audio_frames_pulled += frames;
+    }
+}
+
+void advance_clock_us(int64_t microseconds) {
+    state().clock_us += microseconds;
+    pump_audio();
+}
+
+// One frame has passed: count it and advance the clock by one refresh period.
+void end_frame(const PlatformImage* shown, const PlatformGamma* gamma) {
+    HeadlessState& s = state();
+    ++s.presents;
+    s.frame_remainder += HEADLESS_COUNTER_FREQUENCY;
+    int64_t step = s.frame_remainder / s.refresh_rate;
+    s.frame_remainder %= s.refresh_rate;
+    advance_clock_us(step);
+    if (s.hooks.present) s.hooks.present(s.presents, shown, gamma, s.hooks.user);
+}
+
+bool headless_init() {
+    return true;
+}
+
+bool headless_display_open_entry(int32_t width, int32_t height, int32_t depth, const char*,
+                                 int32_t refresh_rate) {
+    HeadlessState& s = state();
+    if (s.fail_display) return false;
+    s.display_open = true;
+    s.lost = false;
+    s.refresh_rate = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
+    s.display_window = {{0, 0, width, height}, depth};
+    return true;
+}
+
+void headless_display_close() {
+    state().display_open = false;
+}
+
+PlatformWindow* headless_display_window() {
+    HeadlessState& s = state();
+    return s.display_open ? &s.display_window : nullptr;
+}
+
+int32_t headless_present(const PlatformImage* back, const PlatformGamma* gamma) {
+    HeadlessState& s = state();
+    if (!s.display_open) return PLATFORM_PRESENT_FAILED;
+    bool lost = s.lost;
+    end_frame(lost ? nullptr : back, gamma);
+    return lost ? PLATFORM_PRESENT_LOST : PLATFORM_PRESENT_OK;
+}
+
+void headless_frame_skipped() {
+    end_frame(nullptr, nullptr);
+}
+
+bool headless_display_restore() {
+    HeadlessState& s = state();
+    ++s.restores;
+    if (!s.display_open) return false;
+    s.lost = false;
+    return true;
+}
+
+PlatformWindow* headless_window_create(const char*, int32_t width, int32_t height) {
+    auto window = std::make_unique<PlatformWindow>();
+    window->rect = {100, 100, 100 + 4 + width + 4, 100 + 23 + height + 4};
+    window->depth = 32;
+    state().windows.push_back(std::move(window));
+    return state().windows.back().get();
+}
+
+void headless_window_destroy(PlatformWindow* window) {
+    auto& windows = state().windows;
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [window](const auto& w) { return w.get() == window; }),
+                  windows.end());
+}
+
+bool headless_window_rect(PlatformWindow* window, PlatformRect* rect) {
+    if (!window) return false;
+    *rect = window->rect;
+    return true;
+}
+
+int32_t headless_window_depth(PlatformWindow* window) {
+    return window ? window->depth : 0;
+}
+
+void headless_present_windowed(PlatformWindow*, const PlatformImage* back,
+                               const PlatformRect* destination, const PlatformGamma* gamma) {
+    HeadlessState& s = state();
+    if (s.hooks.present_windowed) s.hooks.present_windowed(back, destination, s.hooks.user);
+    end_frame(back, gamma);
+}
+
+int32_t headless_next_event() {
+    apply_script();
+    auto& pending = state().pending_events;
+    if (pending.empty()) return PLATFORM_EVENT_NONE;
+    int32_t kind = pending.front();
+    pending.erase(pending.begin());
+    return kind;
+}
+
+bool headless_has_focus() {
+    apply_script();
+    return state().focused;
+}
+
+uint32_t headless_focus_losses() {
+    apply_script();
+    return state().focus_losses;
+}
+
+void headless_key_state(uint8_t keys[PLATFORM_KEY_COUNT]) {
+    apply_script();
+    std::memcpy(keys, state().keys, PLATFORM_KEY_COUNT);
+}
+
+bool headless_audio_open(PlatformAudioPull pull, void* user) {
+    HeadlessState& s = state();
+    if (s.fail_audio) return false;
+    s.audio_open = true;
+    s.pull = pull;
+    s.pull_user = user;
+    s.audio_frames_pulled = s.clock_us * PLATFORM_AUDIO_RATE / HEADLESS_COUNTER_FREQUENCY;
+    return true;
+}
+
+void headless_audio_lock() {}
+void headless_audio_unlock() {}
+
+void headless_audio_started(int32_t slot) {
+    HeadlessState& s = state();
+    if (s.hooks.sound) s.hooks.sound(slot, s.hooks.user);
+}
+
+int32_t headless_message_box(const char* caption, int32_t, const char* text) {
+    HeadlessState& s = state();
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    if (s.hooks.message) s.hooks.message(caption ? caption : "", text ? text : "", s.hooks.user);
+    return 1;
+}
+
+int64_t headless_counter() {
+    return state().clock_us;
+}
+int64_t headless_frequency() {
+    return HEADLESS_COUNTER_FREQUENCY;
+}
+
+void headless_sleep_ms(int32_t milliseconds) {
+    if (milliseconds > 0) advance_clock_us(int64_t{milliseconds} * 1000);
+}
+
+[[noreturn]] void headless_exit(int32_t code) {
+    HeadlessState& s = state();
+    if (s.hooks.exit) s.hooks.exit(code, s.hooks.user);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(code);
+}
+
+} // namespace
+
+extern const Platform headless_platform = {
+    "headless",
+    "deterministic host: no window, no sound device, a virtual clock",
+    headless_init,
+    headless_display_open_entry,
+    headless_display_close,
+    headless_display_window,
+    headless_present,
+    headless_frame_skipped,
+    headless_display_restore,
+    headless_window_create,
+    headless_window_destroy,
+    headless_window_rect,
+    headless_window_depth,
+    headless_present_windowed,
+    headless_next_event,
+    headless_has_focus,
+    headless_focus_losses,
+    headless_key_state,
+    headless_audio_open,
+    headless_audio_lock,
+    headless_audio_unlock,
+    headless_audio_started,
+    headless_message_box,
+    headless_counter,
+    headless_frequency,
+    headless_sleep_ms,
+    headless_exit,
+};
+
+void headless_reset() {
+    HeadlessState& s = state();
+    s.~HeadlessState();
+    new (&s) HeadlessState();
+}
+
+void headless_set_script(const HeadlessScript& script) {
+    state().script = script;
+    state().next_script_event = 0;
+    apply_script();
+}
+
+void headless_set_hooks(const HeadlessHooks& hooks) {
+    state().hooks = hooks;
+}
+void headless_hold_keys(const std::vector<uint8_t>& scan_codes) {
+    hold_keys(scan_codes);
+}
+void headless_set_focus(bool focused) {
+    set_focus(focused);
+}
+void headless_lose_display() {
+    lose_display();
+}
+void headless_fail_display(bool fail) {
+    state().fail_display = fail;
+}
+void headless_fail_audio(bool fail) {
+    state().fail_audio = fail;
+}
+
+void headless_set_window_rect(PlatformWindow* window, const PlatformRect& rect) {
+    if (window) window->rect = rect;
+}
+
+int32_t headless_present_count() {
+    return state().presents;
+}
+int64_t headless_clock_us() {
+    return state().clock_us;
+}
+bool headless_display_is_open() {
+    return state().display_open;
+}
+int32_t headless_restore_count() {
+    return state().restores;
+}
+void headless_capture_audio(bool on) {
+    state().capture_audio = on;
+}
+const std::vector<int16_t>& headless_audio() {
+    return state().audio;
+}
+void headless_clear_audio() {
+    state().audio.clear();
+}
