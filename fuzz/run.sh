@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every fuzz harness of a fuzz build for FUZZ_SECONDS each, seeded from fuzz/seeds/<name>
+# and the generated assets; prints executions and findings per harness. Exit 1 on a finding.
+set -uo pipefail
+build=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+for harness in "$build"/fuzz/*_fuzz; do
+    [[ -x "$harness" ]] || continue
+    name=$(basename "$harness")
+    corpus="$build/fuzz/corpus-$name"
+    mkdir -p "$corpus"
+    seeds=()
+    [[ -d "$here/seeds/$name" ]] && seeds+=("$here/seeds/$name")
+    case "$name" in
+        bmp_fuzz | wav_fuzz) [[ -d "$build/data" ]] && seeds+=("$build/data") ;;
+    esac
+    log="$build/fuzz/$name.log"
+    (cd "$build/fuzz" && "$harness" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$build/fuzz/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1)
+    rc=$?
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+    if [[ $rc -eq 0 ]]; then
+        echo "$name: ${runs:-?} executions in ${seconds}s, no findings"
+    else
+        echo "$name: FINDING (exit $rc), see $log"; status=1
+        tail -n 30 "$log"
+    fi
+done
+exit $status
