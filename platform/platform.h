@@ -109,8 +109,8 @@ struct Platform {
     int64_t (*counter)();
     int64_t (*frequency)();
     void (*sleep_ms)(int32_t milliseconds);
-    // Ends the process with that code.
-    [[noreturn]] void (*exit)(int32_t code);
+    // Ends the process with that code; never returns.
+    void (*exit)(int32_t code);
 };
 
 // The platform in use; process_entry selects the first of the table when none was chosen.

@@ -63,7 +63,12 @@ bool scan_code_of(std::string_view word, uint8_t* code) {
 }
 
 bool fail(std::string* error, int32_t line_number, const std::string& why) {
-    if (error) *error = "line " + std::to_string(line_number) + ": " + why;
+    if (error) {
+        error->assign("line ");
+        error->append(std::to_string(line_number));
+        error->append(": ");
+        error->append(why);
+    }
     return false;
 }
 
@@ -76,7 +81,7 @@ bool event_of(const std::vector<std::string_view>& words, HeadlessEvent* event, 
     if (first == "display-lost") kind = HEADLESS_DISPLAY_LOST;
     if (kind >= 0 || first == "-") {
         if (words.size() > 2) {
-            *why = "'" + std::string(first) + "' stands alone";
+            *why = std::string(1, '\'').append(first).append("' stands alone");
             return false;
         }
         event->kind = kind >= 0 ? kind : HEADLESS_KEYS;
@@ -86,7 +91,7 @@ bool event_of(const std::vector<std::string_view>& words, HeadlessEvent* event, 
     for (size_t i = 1; i < words.size(); ++i) {
         uint8_t code = 0;
         if (!scan_code_of(words[i], &code)) {
-            *why = "unknown key '" + std::string(words[i]) + "'";
+            *why = std::string("unknown key '").append(words[i]).append("'");
             return false;
         }
         event->keys.push_back(code);

@@ -10,6 +10,8 @@
 constexpr int32_t STR_WORKSPACE_SIZE = 5000;
 
 // Allocates the 5000-byte zero-filled workspace from the private heap; cursor at its start.
+// Every string operation needs it. Called again (after the heap was destroyed and made anew)
+// it starts a fresh workspace, which is how tests reset it.
 void str_workspace_init();
 // The workspace cursor (the terminator of the text produced last) and its restore.
 char* str_cursor();
@@ -21,6 +23,10 @@ char* str_workspace_end();
 void str_append(const char* s);
 void str_assign(char** variable, char* mark);
 void str_param_copy(char** variable, const char* s);
+// For all copying operations: text that would run past the workspace is cut so that its
+// terminator lands on the workspace's last byte; the cursor never moves beyond that byte.
+// str_assign and str_param_copy leave the variable none when the heap has no block for it.
+
 // Frees a procedure's copy made by str_param_copy and sets the variable to none.
 void str_param_free(char** variable);
 

@@ -14,3 +14,6 @@ int32_t keyboard_init();
 void keyboard_poll();
 int32_t key_down(int32_t scan_code);
 void keyboard_release();
+
+// Test hook: back to the state at process start (no device, every key up).
+void keyboard_reset();

@@ -56,3 +56,7 @@ extern int32_t blend_table[256][256];
 void windowed_present();
 // Identity ramp, set at open.
 void gamma_reset_identity(PlatformGamma* ramp);
+
+// Loads the slot again from its own file in its own mode (the path goes through the reload
+// buffer first); 0 when the slot is outside the table or has no file.
+int32_t sprite_reload(int32_t slot);

@@ -9,3 +9,7 @@ void sound_play(int32_t slot);
 void sound_stop(int32_t slot);
 void sound_free(int32_t slot);
 void sounds_free_all();
+
+// Test hook: back to the state at process start (no table, device not open), releasing every
+// sound still held; the table itself is left to the private heap.
+void sounds_reset();

@@ -1,0 +1,131 @@
+// Benchmarks of the mixer (4 playing slots into one 1024-frame buffer) and of loading 4 sounds.
+#include "platform/headless/headless.h"
+#include "runtime/sound/mixer.h"
+#include "runtime/sound/sound.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t PULL_FRAMES = 1024;
+
+std::vector<uint8_t> noise(size_t bytes, uint32_t seed) {
+    std::vector<uint8_t> data(bytes);
+    for (uint8_t& b : data) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return data;
+}
+
+// Four voices as long as the game's sounds would allow a pull anywhere in them, in one format.
+void mix_four(benchmark::State& state, uint16_t channels, uint16_t bits, uint32_t rate) {
+    uint32_t frames = rate * 2; // 2 s
+    std::vector<std::vector<uint8_t>> samples;
+    MixerVoice voices[4] = {};
+    Mixer mixer = {nullptr};
+    for (int i = 0; i < 4; ++i) {
+        samples.push_back(noise(size_t(frames) * channels * bits / 8, uint32_t(i + 1)));
+        mixer_voice_set(&voices[i], samples.back().data(), frames, channels, bits, rate);
+        mixer_add(&mixer, &voices[i]);
+    }
+    std::vector<int16_t> out(PULL_FRAMES * 2);
+    for (auto _ : state) {
+        for (MixerVoice& voice : voices) {
+            if (!voice.playing) {
+                voice.position = 0;
+                voice.playing = true;
+            }
+        }
+        mixer_pull(out.data(), PULL_FRAMES, &mixer);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * PULL_FRAMES);
+}
+
+void BM_Mix4Slots1024Frames_Stereo16At44100(benchmark::State& state) {
+    mix_four(state, 2, 16, 44100);
+}
+BENCHMARK(BM_Mix4Slots1024Frames_Stereo16At44100);
+
+void BM_Mix4Slots1024Frames_Mono8At22050(benchmark::State& state) {
+    mix_four(state, 1, 8, 22050);
+}
+BENCHMARK(BM_Mix4Slots1024Frames_Mono8At22050);
+
+void put16(std::vector<uint8_t>* bytes, uint32_t value) {
+    bytes->push_back(static_cast<uint8_t>(value));
+    bytes->push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void put32(std::vector<uint8_t>* bytes, uint32_t value) {
+    put16(bytes, value & 0xFFFF);
+    put16(bytes, value >> 16);
+}
+
+// A 44100 Hz 16-bit stereo WAV of that many seconds.
+std::string write_wav(const std::string& path, double seconds) {
+    uint32_t data_size = static_cast<uint32_t>(seconds * 44100) * 4;
+    std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F'};
+    put32(&bytes, 36 + data_size);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(&bytes, 16);
+    put16(&bytes, 1);
+    put16(&bytes, 2);
+    put32(&bytes, 44100);
+    put32(&bytes, 44100 * 4);
+    put16(&bytes, 4);
+    put16(&bytes, 16);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    put32(&bytes, data_size);
+    std::vector<uint8_t> data = noise(data_size, data_size);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+// sounds_init(10) and the game's four sounds (0.15 s, 0.8 s, 2 s, 2 s) into slots 1 to 4.
+void BM_LoadGameSounds(benchmark::State& state) {
+    char pattern[] = "/tmp/vellanor-sound-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    std::string directory = pattern;
+    const double seconds[4] = {0.15, 0.8, 2.0, 2.0};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(
+            write_wav(directory + "/sound" + std::to_string(i + 1) + ".wav", seconds[i]));
+    }
+    platform_select("headless");
+    headless_reset();
+    sounds_reset();
+    sounds_init(10);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            if (!sound_load(i + 1, paths[i].c_str())) state.SkipWithError("load failed");
+        }
+    }
+    for (double s : seconds) bytes += static_cast<int64_t>(s * 44100) * 4;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    sounds_free_all();
+    sounds_reset();
+    for (const std::string& path : paths) std::remove(path.c_str());
+    rmdir(directory.c_str());
+}
+BENCHMARK(BM_LoadGameSounds)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,335 @@
+// The SDL host's full-screen display: the window, the scaled present and its pacing, and the
+// event pump (focus, quit, device loss, keys, Alt+Enter).
+#include "platform/sdl/sdl_video.h"
+
+#include "platform/sdl/sdl_internal.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t DEFAULT_REFRESH = 60;
+constexpr int32_t WINDOWED_FACTOR = 2; // Alt+Enter's window is twice the mode's size
+constexpr int64_t SPIN_BEFORE_DUE_US = 1000;
+
+struct VideoState {
+    SDL_Window* window;
+    SDL_Renderer* renderer; // null: the software path into the window surface
+    SDL_Texture* texture;
+    int32_t width, height, depth;
+    bool fullscreen;
+    bool focused;
+    uint32_t focus_losses;
+    bool lost;
+    uint8_t keys[PLATFORM_KEY_COUNT];
+    uint64_t frame_period; // performance-counter ticks
+    uint64_t next_due;
+    std::vector<uint32_t> picture; // staging for a window surface of another format
+};
+
+VideoState& video() {
+    static VideoState v{};
+    return v;
+}
+
+volatile std::sig_atomic_t quit_signalled = 0;
+
+void on_quit_signal(int) {
+    quit_signalled = 1;
+}
+
+// A GL renderer that runs on the processor (Mesa's llvmpipe and kin, as under Xvfb) scales
+// more slowly than our own one-pass conversion into the window surface.
+bool renderer_runs_on_processor(const SDL_RendererInfo& info) {
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name =
+        get_string ? reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (std::strstr(name, soft)) return true;
+    }
+    return false;
+}
+
+// An accelerated renderer with a streaming texture of the mode's size, or none (software).
+// A render driver named in SDL_RENDER_DRIVER is used as it is.
+void create_renderer(VideoState& v) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
+    if (v.renderer) {
+        SDL_RendererInfo info;
+        const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+        const bool software = SDL_GetRendererInfo(v.renderer, &info) != 0 ||
+                              (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+                              (!chosen && renderer_runs_on_processor(info));
+        if (!software) {
+            v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, v.width, v.height);
+        }
+        if (software || !v.texture) {
+            SDL_DestroyRenderer(v.renderer);
+            v.renderer = nullptr;
+        }
+    }
+}
+
+void destroy_renderer(VideoState& v) {
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    if (v.renderer) SDL_DestroyRenderer(v.renderer);
+    v.texture = nullptr;
+    v.renderer = nullptr;
+}
+
+void toggle_fullscreen(VideoState& v) {
+    if (v.fullscreen) {
+        SDL_SetWindowFullscreen(v.window, 0);
+        SDL_SetWindowSize(v.window, v.width * WINDOWED_FACTOR, v.height * WINDOWED_FACTOR);
+        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    v.fullscreen = !v.fullscreen;
+}
+
+void set_key(SDL_Scancode scancode, bool down) {
+    const int32_t dik = sdl_dik_from_scancode(scancode);
+    if (dik > 0 && dik < PLATFORM_KEY_COUNT) video().keys[dik] = down ? 0x80 : 0;
+}
+
+// Handles one SDL event; the platform event it means, or NONE.
+int32_t translate(const SDL_Event& e) {
+    VideoState& v = video();
+    switch (e.type) {
+    case SDL_QUIT:
+        return PLATFORM_EVENT_QUIT;
+    case SDL_WINDOWEVENT:
+        if (!v.window || e.window.windowID != SDL_GetWindowID(v.window)) return PLATFORM_EVENT_NONE;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (v.focused) return PLATFORM_EVENT_NONE;
+            v.focused = true;
+            return PLATFORM_EVENT_FOCUS_GAINED;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!v.focused) return PLATFORM_EVENT_NONE;
+            v.focused = false;
+            ++v.focus_losses;
+            std::memset(v.keys, 0, sizeof v.keys); // keys let go elsewhere never come up here
+            return PLATFORM_EVENT_FOCUS_LOST;
+        case SDL_WINDOWEVENT_CLOSE:
+            return PLATFORM_EVENT_QUIT;
+        default:
+            return PLATFORM_EVENT_NONE;
+        }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        if (!v.window) return PLATFORM_EVENT_NONE;
+        v.lost = true;
+        return PLATFORM_EVENT_DISPLAY_LOST;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0 &&
+            !e.key.repeat && v.window) {
+            toggle_fullscreen(v);
+            return PLATFORM_EVENT_NONE;
+        }
+        set_key(e.key.keysym.scancode, true);
+        return PLATFORM_EVENT_NONE;
+    case SDL_KEYUP:
+        set_key(e.key.keysym.scancode, false);
+        return PLATFORM_EVENT_NONE;
+    default:
+        return PLATFORM_EVENT_NONE;
+    }
+}
+
+// Where a picture of the mode's size goes in an output of `out_w` x `out_h`: the largest whole
+// multiple that fits, centred; the largest size of the same shape if not even 1x fits.
+SDL_Rect picture_rect(int32_t out_w, int32_t out_h, int32_t w, int32_t h) {
+    const int32_t factor = std::min(out_w / w, out_h / h);
+    int32_t shown_w = w * factor, shown_h = h * factor;
+    if (factor < 1) {
+        shown_w = out_w;
+        shown_h = static_cast<int32_t>(int64_t{out_w} * h / w);
+        if (shown_h > out_h) {
+            shown_h = out_h;
+            shown_w = static_cast<int32_t>(int64_t{out_h} * w / h);
+        }
+    }
+    return {(out_w - shown_w) / 2, (out_h - shown_h) / 2, std::max(shown_w, 1),
+            std::max(shown_h, 1)};
+}
+
+// Black where the picture is not.
+void fill_borders(SDL_Surface* target, const SDL_Rect& at) {
+    const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+    const SDL_Rect borders[] = {
+        {0, 0, target->w, at.y},
+        {0, at.y + at.h, target->w, target->h - at.y - at.h},
+        {0, at.y, at.x, at.h},
+        {at.x + at.w, at.y, target->w - at.x - at.w, at.h},
+    };
+    for (const SDL_Rect& r : borders) {
+        if (r.w > 0 && r.h > 0) SDL_FillRect(target, &r, black);
+    }
+}
+
+bool present_accelerated(VideoState& v, const PlatformImage* back, const PlatformGamma* gamma) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(v.texture, nullptr, &pixels, &pitch) != 0) return false;
+    sdl_convert_image(back, gamma, static_cast<uint32_t*>(pixels), pitch, v.width, v.height);
+    SDL_UnlockTexture(v.texture);
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(v.renderer, &out_w, &out_h) != 0) return false;
+    const SDL_Rect at = picture_rect(out_w, out_h, v.width, v.height);
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+    SDL_RenderCopy(v.renderer, v.texture, nullptr, &at);
+    SDL_RenderPresent(v.renderer);
+    return true;
+}
+
+// Converts and scales in one pass straight into the window's pixels.
+bool present_software(VideoState& v, const PlatformImage* back, const PlatformGamma* gamma) {
+    SDL_Surface* target = SDL_GetWindowSurface(v.window);
+    if (!target || target->w <= 0 || target->h <= 0) return false;
+    const SDL_Rect at = picture_rect(target->w, target->h, v.width, v.height);
+    fill_borders(target, at);
+    if (target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target)) {
+        auto* pixels = static_cast<uint8_t*>(target->pixels) + at.y * target->pitch + at.x * 4;
+        sdl_convert_image(back, gamma, reinterpret_cast<uint32_t*>(pixels), target->pitch, at.w,
+                          at.h);
+    } else {
+        v.picture.resize(static_cast<size_t>(at.w) * at.h);
+        sdl_convert_image(back, gamma, v.picture.data(), at.w * 4, at.w, at.h);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(v.picture.data(), at.w, at.h, 32,
+                                                                 at.w * 4, SDL_PIXELFORMAT_RGB888);
+        if (!source) return false;
+        SDL_Rect place = at;
+        SDL_BlitSurface(source, nullptr, target, &place);
+        SDL_FreeSurface(source);
+    }
+    return SDL_UpdateWindowSurface(v.window) == 0;
+}
+
+// Waits for the frame's slot: sleeps until about a millisecond before it is due, then spins.
+void wait_for_frame_slot(VideoState& v) {
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t spin_ticks = frequency * SPIN_BEFORE_DUE_US / 1000000;
+    uint64_t now = SDL_GetPerformanceCounter();
+    v.next_due += v.frame_period;
+    // Far behind (a stall, a debugger): start the rhythm again from now.
+    if (now > v.next_due + v.frame_period || v.next_due > now + 2 * v.frame_period) {
+        v.next_due = now;
+        return;
+    }
+    while (now + spin_ticks < v.next_due) {
+        const uint64_t sleep_ms = (v.next_due - now - spin_ticks) * 1000 / frequency;
+        SDL_Delay(sleep_ms > 0 ? static_cast<uint32_t>(sleep_ms) : 1);
+        now = SDL_GetPerformanceCounter();
+    }
+    while (now < v.next_due) now = SDL_GetPerformanceCounter();
+}
+
+} // namespace
+
+bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
+                      int32_t refresh_rate) {
+    VideoState& v = video();
+    if (v.window) sdl_display_close();
+    if (width <= 0 || height <= 0) return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // Loaded once for the process, so that closing a display does not unload the GL
+        // driver and reload it at the next open. No GL is fine: the software path needs none.
+        SDL_GL_LoadLibrary(nullptr);
+    }
+
+    v.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width * WINDOWED_FACTOR, height * WINDOWED_FACTOR,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!v.window) return false;
+    SDL_ShowCursor(SDL_DISABLE);
+    v.width = width;
+    v.height = height;
+    v.depth = depth;
+    v.fullscreen = true;
+    v.focused = true; // showing the window makes it the active one
+    v.lost = false;
+    create_renderer(v);
+
+    const int32_t rate = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
+    v.frame_period = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
+    v.next_due = SDL_GetPerformanceCounter();
+    SDL_RaiseWindow(v.window);
+    return true;
+}
+
+void sdl_display_close() {
+    VideoState& v = video();
+    destroy_renderer(v);
+    if (v.window) SDL_DestroyWindow(v.window);
+    v.window = nullptr;
+    v.lost = false;
+}
+
+PlatformWindow* sdl_display_window() {
+    return video().window ? sdl_platform_window(video().window) : nullptr;
+}
+
+int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
+    VideoState& v = video();
+    if (!v.window || !back || !back->pixels) return PLATFORM_PRESENT_FAILED;
+    if (v.lost) return PLATFORM_PRESENT_LOST;
+    const bool shown =
+        v.renderer ? present_accelerated(v, back, gamma) : present_software(v, back, gamma);
+    wait_for_frame_slot(v);
+    return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
+}
+
+void sdl_frame_skipped() {}
+
+bool sdl_display_restore() {
+    VideoState& v = video();
+    if (!v.window) return false;
+    destroy_renderer(v);
+    create_renderer(v);
+    v.lost = false;
+    return true;
+}
+
+void sdl_install_quit_signals() {
+    std::signal(SIGINT, on_quit_signal);
+    std::signal(SIGTERM, on_quit_signal);
+}
+
+int32_t sdl_next_event() {
+    if (quit_signalled) {
+        quit_signalled = 0;
+        return PLATFORM_EVENT_QUIT;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const int32_t kind = translate(e);
+        if (kind != PLATFORM_EVENT_NONE) return kind;
+    }
+    return PLATFORM_EVENT_NONE;
+}
+
+bool sdl_has_focus() {
+    return video().focused;
+}
+
+uint32_t sdl_focus_losses() {
+    return video().focus_losses;
+}
+
+void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
+    std::memcpy(state, video().keys, PLATFORM_KEY_COUNT);
+}

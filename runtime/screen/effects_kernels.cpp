@@ -1,0 +1,692 @@
+// The sprite effects' row kernels: the scalar reference, SSE2 and AVX2 forms, and the choice.
+#include "runtime/screen/effects_kernels.h"
+
+#include "runtime/screen/display_state.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define FX_X86 1
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Scalar reference: one pixel at a time, channel by channel. The vector forms finish their
+// rows with these.
+
+inline int32_t saturate(int32_t value) {
+    return value <= 0 ? 0 : (value > 255 ? 255 : value);
+}
+
+inline uint16_t light_pixel16(uint16_t p, int32_t delta, const FxOffsets& t) {
+    const int32_t blue = saturate((p & 31) * 8 + delta + t.blue) / 8;
+    const int32_t green = saturate(((p >> 5) & 63) * 4 + delta + t.green) / 4;
+    const int32_t red = saturate((p >> 11) * 8 + delta + t.red) / 8;
+    return static_cast<uint16_t>(blue | (green << 5) | (red << 11));
+}
+
+inline uint32_t light_pixel32(uint32_t p, int32_t delta, const FxOffsets& t) {
+    const int32_t blue = saturate(static_cast<int32_t>(p & 0xFF) + delta + t.blue);
+    const int32_t green = saturate(static_cast<int32_t>((p >> 8) & 0xFF) + delta + t.green);
+    const int32_t red = saturate(static_cast<int32_t>((p >> 16) & 0xFF) + delta + t.red);
+    return static_cast<uint32_t>(blue | (green << 8) | (red << 16));
+}
+
+inline int32_t blend_channel(int32_t s, int32_t d, const FxBlend& b) {
+    return blend_table[s][b.alpha] + blend_table[d][b.inverse];
+}
+
+inline uint16_t translucent_pixel16(uint16_t s, uint16_t d, const FxBlend& b) {
+    if (b.half) {
+        const int32_t blue = ((s >> 1) & 0xF) + ((d >> 1) & 0xF);
+        const int32_t green = ((s >> 1) & 0x3E0) + ((d >> 1) & 0x3E0);
+        const int32_t red = ((s >> 1) & 0x7800) + ((d >> 1) & 0x7800);
+        return static_cast<uint16_t>(blue | green | red);
+    }
+    int32_t blue = blend_channel((s & 31) * 4, (d & 31) * 4, b);
+    int32_t green = blend_channel(((s >> 5) & 63) * 2, ((d >> 5) & 63) * 2, b);
+    int32_t red = blend_channel((s >> 11) * 4, (d >> 11) * 4, b);
+    blue = blue > 255 ? 31 : blue >> 2;
+    green = green > 255 ? 63 : green >> 1;
+    red = red > 255 ? 31 : red >> 2;
+    return static_cast<uint16_t>(blue | (green << 5) | (red << 11));
+}
+
+inline uint32_t translucent_pixel32(uint32_t s, uint32_t d, const FxBlend& b) {
+    if (b.half) return ((s >> 1) & 0x7F7F7F) + ((d >> 1) & 0x7F7F7F);
+    uint32_t result = 0;
+    for (int32_t shift = 0; shift <= 16; shift += 8) {
+        const int32_t value = blend_channel((s >> shift) & 0xFF, (d >> shift) & 0xFF, b);
+        result |= static_cast<uint32_t>(std::min(value, 255)) << shift;
+    }
+    return result;
+}
+
+void light16_scalar(const uint16_t* in, uint16_t* out, const uint8_t* mask, int32_t n,
+                    const FxOffsets& tint) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask[i] != 128) out[i] = light_pixel16(in[i], mask[i] - 128, tint);
+    }
+}
+
+void light32_scalar(const uint32_t* in, uint32_t* out, const uint8_t* mask, int32_t n,
+                    const FxOffsets& tint) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask[i] != 128) out[i] = light_pixel32(in[i], mask[i] - 128, tint);
+    }
+}
+
+void shadow16_scalar(const uint16_t* in, uint16_t* out, const uint8_t* mask, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask[i] != 0) out[i] = static_cast<uint16_t>((in[i] >> 1) & 0x7BEF);
+    }
+}
+
+void shadow32_scalar(const uint32_t* in, uint32_t* out, const uint8_t* mask, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask[i] != 0) out[i] = (in[i] >> 1) & 0x7F7F7F;
+    }
+}
+
+void fill16_scalar(uint16_t* out, const uint8_t* mask, int32_t n, uint16_t colour) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask[i] != 0) out[i] = colour;
+    }
+}
+
+void fill32_scalar(uint32_t* out, const uint8_t* mask, int32_t n, uint32_t colour) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask[i] != 0) out[i] = colour;
+    }
+}
+
+void brighten16_scalar(const uint16_t* in, uint16_t* out, int32_t n, const FxOffsets& add) {
+    for (int32_t i = 0; i < n; ++i) out[i] = light_pixel16(in[i], 0, add);
+}
+
+void brighten32_scalar(const uint32_t* in, uint32_t* out, int32_t n, const FxOffsets& add) {
+    for (int32_t i = 0; i < n; ++i) out[i] = light_pixel32(in[i], 0, add);
+}
+
+void translucent16_scalar(const uint16_t* sprite, const uint16_t* in, uint16_t* out, int32_t n,
+                          const FxBlend& blend) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (sprite[i] != 0) out[i] = translucent_pixel16(sprite[i], in[i], blend);
+    }
+}
+
+void translucent32_scalar(const uint32_t* sprite, const uint32_t* in, uint32_t* out, int32_t n,
+                          const FxBlend& blend) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (sprite[i] != 0) out[i] = translucent_pixel32(sprite[i], in[i], blend);
+    }
+}
+
+template <typename Pixel>
+void copy_masked_scalar(Pixel* target, const Pixel* work, const uint8_t* mask, int32_t n,
+                        uint8_t unchanged) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mask[i] != unchanged) target[i] = work[i];
+    }
+}
+
+template <typename Pixel>
+void copy_keyed_scalar(Pixel* target, const Pixel* work, const Pixel* sprite, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (sprite[i] != 0) target[i] = work[i];
+    }
+}
+
+const FxKernels scalar_kernels{
+    "scalar",
+    light16_scalar,
+    light32_scalar,
+    shadow16_scalar,
+    shadow32_scalar,
+    fill16_scalar,
+    fill32_scalar,
+    brighten16_scalar,
+    brighten32_scalar,
+    translucent16_scalar,
+    translucent32_scalar,
+    copy_masked_scalar<uint16_t>,
+    copy_masked_scalar<uint32_t>,
+    copy_keyed_scalar<uint16_t>,
+    copy_keyed_scalar<uint32_t>,
+};
+
+#ifdef FX_X86
+
+// ---------------------------------------------------------------------------------------------
+// SSE2: eight 16-bit or four 32-bit pixels a step.
+
+inline __m128i load128(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+inline void store128(void* p, __m128i v) {
+    _mm_storeu_si128(static_cast<__m128i*>(p), v);
+}
+inline __m128i load_mask8(const uint8_t* mask) { // eight mask bytes as 16-bit lanes
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask)),
+                             _mm_setzero_si128());
+}
+inline __m128i load_mask4(const uint8_t* mask) { // four mask bytes as 32-bit lanes
+    int32_t bytes;
+    std::memcpy(&bytes, mask, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+}
+// `keep` lanes take `old`, the others `fresh`.
+inline __m128i select128(__m128i keep, __m128i old, __m128i fresh) {
+    return _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, fresh));
+}
+inline __m128i saturate16(__m128i v) { // each 16-bit lane into 0..255
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// The three channels of eight 5-6-5 pixels on the 0..255 scale, each moved by `delta` plus
+// its offset, saturated and packed again.
+inline __m128i offset_pixels16(__m128i p, __m128i delta, const FxOffsets& t) {
+    const __m128i blue = _mm_and_si128(_mm_slli_epi16(p, 3), _mm_set1_epi16(0xF8));
+    const __m128i green = _mm_and_si128(_mm_srli_epi16(p, 3), _mm_set1_epi16(0xFC));
+    const __m128i red = _mm_and_si128(_mm_srli_epi16(p, 8), _mm_set1_epi16(0xF8));
+    const __m128i b = saturate16(
+        _mm_add_epi16(blue, _mm_add_epi16(delta, _mm_set1_epi16(static_cast<int16_t>(t.blue)))));
+    const __m128i g = saturate16(
+        _mm_add_epi16(green, _mm_add_epi16(delta, _mm_set1_epi16(static_cast<int16_t>(t.green)))));
+    const __m128i r = saturate16(
+        _mm_add_epi16(red, _mm_add_epi16(delta, _mm_set1_epi16(static_cast<int16_t>(t.red)))));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xF8)), 8),
+                                     _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xFC)), 3)),
+                        _mm_srli_epi16(b, 3));
+}
+
+// Four 32-bit pixels, every channel moved by its lane of `delta_low` (pixels 0, 1) and
+// `delta_high` (pixels 2, 3), saturated; the top byte 0.
+inline __m128i offset_pixels32(__m128i p, __m128i delta_low, __m128i delta_high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(p, zero), delta_low);
+    const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(p, zero), delta_high);
+    return _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0x00FFFFFF));
+}
+
+inline __m128i offsets32(const FxOffsets& t, int32_t base) { // [blue, green, red, 0] twice
+    return _mm_setr_epi16(static_cast<int16_t>(t.blue + base), static_cast<int16_t>(t.green + base),
+                          static_cast<int16_t>(t.red + base), 0,
+                          static_cast<int16_t>(t.blue + base), static_cast<int16_t>(t.green + base),
+                          static_cast<int16_t>(t.red + base), 0);
+}
+
+void light16_sse2(const uint16_t* in, uint16_t* out, const uint8_t* mask, int32_t n,
+                  const FxOffsets& tint) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i m = load_mask8(mask + i);
+        const __m128i delta = _mm_sub_epi16(m, _mm_set1_epi16(128));
+        const __m128i fresh = offset_pixels16(load128(in + i), delta, tint);
+        const __m128i keep = _mm_cmpeq_epi16(m, _mm_set1_epi16(128));
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    light16_scalar(in + i, out + i, mask + i, n - i, tint);
+}
+
+void light32_sse2(const uint32_t* in, uint32_t* out, const uint8_t* mask, int32_t n,
+                  const FxOffsets& tint) {
+    const __m128i offsets = offsets32(tint, -128);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i m = load_mask4(mask + i);                   // m0 m1 m2 m3 in 32-bit lanes
+        const __m128i pairs = _mm_packs_epi32(m, m);              // m0 m1 m2 m3 ... in 16-bit lanes
+        const __m128i doubled = _mm_unpacklo_epi16(pairs, pairs); // m0 m0 m1 m1 m2 m2 m3 m3
+        const __m128i low = _mm_add_epi16(_mm_unpacklo_epi32(doubled, doubled), offsets);
+        const __m128i high = _mm_add_epi16(_mm_unpackhi_epi32(doubled, doubled), offsets);
+        const __m128i fresh = offset_pixels32(load128(in + i), low, high);
+        const __m128i keep = _mm_cmpeq_epi32(m, _mm_set1_epi32(128));
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    light32_scalar(in + i, out + i, mask + i, n - i, tint);
+}
+
+void shadow16_sse2(const uint16_t* in, uint16_t* out, const uint8_t* mask, int32_t n) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i fresh =
+            _mm_and_si128(_mm_srli_epi16(load128(in + i), 1), _mm_set1_epi16(0x7BEF));
+        const __m128i keep = _mm_cmpeq_epi16(load_mask8(mask + i), _mm_setzero_si128());
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    shadow16_scalar(in + i, out + i, mask + i, n - i);
+}
+
+void shadow32_sse2(const uint32_t* in, uint32_t* out, const uint8_t* mask, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i fresh =
+            _mm_and_si128(_mm_srli_epi32(load128(in + i), 1), _mm_set1_epi32(0x7F7F7F));
+        const __m128i keep = _mm_cmpeq_epi32(load_mask4(mask + i), _mm_setzero_si128());
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    shadow32_scalar(in + i, out + i, mask + i, n - i);
+}
+
+void fill16_sse2(uint16_t* out, const uint8_t* mask, int32_t n, uint16_t colour) {
+    const __m128i fresh = _mm_set1_epi16(static_cast<int16_t>(colour));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i keep = _mm_cmpeq_epi16(load_mask8(mask + i), _mm_setzero_si128());
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    fill16_scalar(out + i, mask + i, n - i, colour);
+}
+
+void fill32_sse2(uint32_t* out, const uint8_t* mask, int32_t n, uint32_t colour) {
+    const __m128i fresh = _mm_set1_epi32(static_cast<int32_t>(colour));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i keep = _mm_cmpeq_epi32(load_mask4(mask + i), _mm_setzero_si128());
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    fill32_scalar(out + i, mask + i, n - i, colour);
+}
+
+void brighten16_sse2(const uint16_t* in, uint16_t* out, int32_t n, const FxOffsets& add) {
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) store128(out + i, offset_pixels16(load128(in + i), zero, add));
+    brighten16_scalar(in + i, out + i, n - i, add);
+}
+
+void brighten32_sse2(const uint32_t* in, uint32_t* out, int32_t n, const FxOffsets& add) {
+    const __m128i offsets = offsets32(add, 0);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        store128(out + i, offset_pixels32(load128(in + i), offsets, offsets));
+    brighten32_scalar(in + i, out + i, n - i, add);
+}
+
+// blend_table[x >> 8][j] for lanes x = i * 256, by the blend's multiplier and shift.
+inline __m128i weigh16(__m128i x, uint16_t multiplier, int32_t shift) {
+    return _mm_srl_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(multiplier))),
+                         _mm_cvtsi32_si128(shift));
+}
+
+// One blended 16-bit field: `s` and `d` are the rows (as i * 256), `shift` brings the sum back
+// into the field, `top` is the field's maximum.
+inline __m128i blend_field16(__m128i s, __m128i d, const FxBlend& b, int32_t shift, int16_t top) {
+    const __m128i sum = _mm_add_epi16(weigh16(s, b.alpha_multiplier, b.alpha_shift),
+                                      weigh16(d, b.inverse_multiplier, b.inverse_shift));
+    const __m128i over = _mm_cmpgt_epi16(sum, _mm_set1_epi16(255));
+    return select128(over, _mm_set1_epi16(top), _mm_srl_epi16(sum, _mm_cvtsi32_si128(shift)));
+}
+
+inline __m128i translucent_pixels16(__m128i s, __m128i d, const FxBlend& b) {
+    if (b.half) {
+        const __m128i half = _mm_set1_epi16(0x7BEF);
+        return _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(s, 1), half),
+                             _mm_and_si128(_mm_srli_epi16(d, 1), half));
+    }
+    const __m128i five = _mm_set1_epi16(0x7C00), six = _mm_set1_epi16(0x7E00);
+    const __m128i blue = blend_field16(_mm_and_si128(_mm_slli_epi16(s, 10), five),
+                                       _mm_and_si128(_mm_slli_epi16(d, 10), five), b, 2, 31);
+    const __m128i green = blend_field16(_mm_and_si128(_mm_slli_epi16(s, 4), six),
+                                        _mm_and_si128(_mm_slli_epi16(d, 4), six), b, 1, 63);
+    const __m128i red = blend_field16(_mm_and_si128(_mm_srli_epi16(s, 1), five),
+                                      _mm_and_si128(_mm_srli_epi16(d, 1), five), b, 2, 31);
+    return _mm_or_si128(_mm_or_si128(blue, _mm_slli_epi16(green, 5)), _mm_slli_epi16(red, 11));
+}
+
+void translucent16_sse2(const uint16_t* sprite, const uint16_t* in, uint16_t* out, int32_t n,
+                        const FxBlend& blend) {
+    const int32_t vector_end = blend.half || blend.exact ? n : 0;
+    int32_t i = 0;
+    for (; i + 8 <= vector_end; i += 8) {
+        const __m128i s = load128(sprite + i);
+        const __m128i fresh = translucent_pixels16(s, load128(in + i), blend);
+        const __m128i keep = _mm_cmpeq_epi16(s, _mm_setzero_si128());
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    translucent16_scalar(sprite + i, in + i, out + i, n - i, blend);
+}
+
+// Eight channels in 16-bit lanes blended and saturated at 255.
+inline __m128i blend_channels32(__m128i s, __m128i d, const FxBlend& b) {
+    const __m128i sum =
+        _mm_add_epi16(weigh16(_mm_slli_epi16(s, 8), b.alpha_multiplier, b.alpha_shift),
+                      weigh16(_mm_slli_epi16(d, 8), b.inverse_multiplier, b.inverse_shift));
+    return _mm_min_epi16(sum, _mm_set1_epi16(255));
+}
+
+inline __m128i translucent_pixels32(__m128i s, __m128i d, const FxBlend& b) {
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    if (b.half) {
+        const __m128i half = _mm_set1_epi32(0x7F7F7F);
+        return _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(s, 1), half),
+                             _mm_and_si128(_mm_srli_epi32(d, 1), half));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = blend_channels32(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), b);
+    const __m128i high =
+        blend_channels32(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), b);
+    return _mm_and_si128(_mm_packus_epi16(low, high), colour);
+}
+
+void translucent32_sse2(const uint32_t* sprite, const uint32_t* in, uint32_t* out, int32_t n,
+                        const FxBlend& blend) {
+    const int32_t vector_end = blend.half || blend.exact ? n : 0;
+    int32_t i = 0;
+    for (; i + 4 <= vector_end; i += 4) {
+        const __m128i s = load128(sprite + i);
+        const __m128i fresh = translucent_pixels32(s, load128(in + i), blend);
+        const __m128i keep = _mm_cmpeq_epi32(s, _mm_setzero_si128());
+        store128(out + i, select128(keep, load128(out + i), fresh));
+    }
+    translucent32_scalar(sprite + i, in + i, out + i, n - i, blend);
+}
+
+void copy_masked16_sse2(uint16_t* target, const uint16_t* work, const uint8_t* mask, int32_t n,
+                        uint8_t unchanged) {
+    const __m128i same = _mm_set1_epi16(unchanged);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i keep = _mm_cmpeq_epi16(load_mask8(mask + i), same);
+        store128(target + i, select128(keep, load128(target + i), load128(work + i)));
+    }
+    copy_masked_scalar(target + i, work + i, mask + i, n - i, unchanged);
+}
+
+void copy_masked32_sse2(uint32_t* target, const uint32_t* work, const uint8_t* mask, int32_t n,
+                        uint8_t unchanged) {
+    const __m128i same = _mm_set1_epi32(unchanged);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i keep = _mm_cmpeq_epi32(load_mask4(mask + i), same);
+        store128(target + i, select128(keep, load128(target + i), load128(work + i)));
+    }
+    copy_masked_scalar(target + i, work + i, mask + i, n - i, unchanged);
+}
+
+void copy_keyed16_sse2(uint16_t* target, const uint16_t* work, const uint16_t* sprite, int32_t n) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i keep = _mm_cmpeq_epi16(load128(sprite + i), _mm_setzero_si128());
+        store128(target + i, select128(keep, load128(target + i), load128(work + i)));
+    }
+    copy_keyed_scalar(target + i, work + i, sprite + i, n - i);
+}
+
+void copy_keyed32_sse2(uint32_t* target, const uint32_t* work, const uint32_t* sprite, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i keep = _mm_cmpeq_epi32(load128(sprite + i), _mm_setzero_si128());
+        store128(target + i, select128(keep, load128(target + i), load128(work + i)));
+    }
+    copy_keyed_scalar(target + i, work + i, sprite + i, n - i);
+}
+
+const FxKernels sse2_kernels{
+    "sse2",
+    light16_sse2,
+    light32_sse2,
+    shadow16_sse2,
+    shadow32_sse2,
+    fill16_sse2,
+    fill32_sse2,
+    brighten16_sse2,
+    brighten32_sse2,
+    translucent16_sse2,
+    translucent32_sse2,
+    copy_masked16_sse2,
+    copy_masked32_sse2,
+    copy_keyed16_sse2,
+    copy_keyed32_sse2,
+};
+
+// ---------------------------------------------------------------------------------------------
+// AVX2: sixteen 16-bit pixels a step; the 32-bit kernels stay with SSE2.
+
+#define FX_AVX2 __attribute__((target("avx2")))
+
+FX_AVX2 inline __m256i load256(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+FX_AVX2 inline void store256(void* p, __m256i v) {
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
+FX_AVX2 inline __m256i load_mask16(const uint8_t* mask) { // sixteen mask bytes as 16-bit lanes
+    return _mm256_cvtepu8_epi16(load128(mask));
+}
+FX_AVX2 inline __m256i select256(__m256i keep, __m256i old, __m256i fresh) {
+    return _mm256_blendv_epi8(fresh, old, keep);
+}
+FX_AVX2 inline __m256i set16(int32_t value) {
+    return _mm256_set1_epi16(static_cast<int16_t>(value));
+}
+FX_AVX2 inline __m256i saturate256(__m256i v) {
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), set16(255));
+}
+
+FX_AVX2 inline __m256i offset_pixels16_avx2(__m256i p, __m256i delta, const FxOffsets& t) {
+    const __m256i blue = _mm256_and_si256(_mm256_slli_epi16(p, 3), set16(0xF8));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi16(p, 3), set16(0xFC));
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi16(p, 8), set16(0xF8));
+    const __m256i b = saturate256(_mm256_add_epi16(blue, _mm256_add_epi16(delta, set16(t.blue))));
+    const __m256i g = saturate256(_mm256_add_epi16(green, _mm256_add_epi16(delta, set16(t.green))));
+    const __m256i r = saturate256(_mm256_add_epi16(red, _mm256_add_epi16(delta, set16(t.red))));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, set16(0xF8)), 8),
+                                           _mm256_slli_epi16(_mm256_and_si256(g, set16(0xFC)), 3)),
+                           _mm256_srli_epi16(b, 3));
+}
+
+FX_AVX2 void light16_avx2(const uint16_t* in, uint16_t* out, const uint8_t* mask, int32_t n,
+                          const FxOffsets& tint) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i m = load_mask16(mask + i);
+        const __m256i delta = _mm256_sub_epi16(m, set16(128));
+        const __m256i fresh = offset_pixels16_avx2(load256(in + i), delta, tint);
+        const __m256i keep = _mm256_cmpeq_epi16(m, set16(128));
+        store256(out + i, select256(keep, load256(out + i), fresh));
+    }
+    light16_sse2(in + i, out + i, mask + i, n - i, tint);
+}
+
+FX_AVX2 void shadow16_avx2(const uint16_t* in, uint16_t* out, const uint8_t* mask, int32_t n) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i fresh =
+            _mm256_and_si256(_mm256_srli_epi16(load256(in + i), 1), set16(0x7BEF));
+        const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256());
+        store256(out + i, select256(keep, load256(out + i), fresh));
+    }
+    shadow16_sse2(in + i, out + i, mask + i, n - i);
+}
+
+FX_AVX2 void fill16_avx2(uint16_t* out, const uint8_t* mask, int32_t n, uint16_t colour) {
+    const __m256i fresh = set16(colour);
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256());
+        store256(out + i, select256(keep, load256(out + i), fresh));
+    }
+    fill16_sse2(out + i, mask + i, n - i, colour);
+}
+
+FX_AVX2 void brighten16_avx2(const uint16_t* in, uint16_t* out, int32_t n, const FxOffsets& add) {
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        store256(out + i, offset_pixels16_avx2(load256(in + i), zero, add));
+    brighten16_sse2(in + i, out + i, n - i, add);
+}
+
+FX_AVX2 inline __m256i weigh256(__m256i x, uint16_t multiplier, int32_t shift) {
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(x, set16(multiplier)), _mm_cvtsi32_si128(shift));
+}
+
+FX_AVX2 inline __m256i blend_field256(__m256i s, __m256i d, const FxBlend& b, int32_t shift,
+                                      int16_t top) {
+    const __m256i sum = _mm256_add_epi16(weigh256(s, b.alpha_multiplier, b.alpha_shift),
+                                         weigh256(d, b.inverse_multiplier, b.inverse_shift));
+    const __m256i over = _mm256_cmpgt_epi16(sum, set16(255));
+    return select256(over, set16(top), _mm256_srl_epi16(sum, _mm_cvtsi32_si128(shift)));
+}
+
+FX_AVX2 inline __m256i translucent_pixels16_avx2(__m256i s, __m256i d, const FxBlend& b) {
+    if (b.half) {
+        const __m256i half = set16(0x7BEF);
+        return _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(s, 1), half),
+                                _mm256_and_si256(_mm256_srli_epi16(d, 1), half));
+    }
+    const __m256i five = set16(0x7C00), six = set16(0x7E00);
+    const __m256i blue = blend_field256(_mm256_and_si256(_mm256_slli_epi16(s, 10), five),
+                                        _mm256_and_si256(_mm256_slli_epi16(d, 10), five), b, 2, 31);
+    const __m256i green = blend_field256(_mm256_and_si256(_mm256_slli_epi16(s, 4), six),
+                                         _mm256_and_si256(_mm256_slli_epi16(d, 4), six), b, 1, 63);
+    const __m256i red = blend_field256(_mm256_and_si256(_mm256_srli_epi16(s, 1), five),
+                                       _mm256_and_si256(_mm256_srli_epi16(d, 1), five), b, 2, 31);
+    return _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi16(green, 5)),
+                           _mm256_slli_epi16(red, 11));
+}
+
+FX_AVX2 void translucent16_avx2(const uint16_t* sprite, const uint16_t* in, uint16_t* out,
+                                int32_t n, const FxBlend& blend) {
+    const int32_t vector_end = blend.half || blend.exact ? n : 0;
+    int32_t i = 0;
+    for (; i + 16 <= vector_end; i += 16) {
+        const __m256i s = load256(sprite + i);
+        const __m256i fresh = translucent_pixels16_avx2(s, load256(in + i), blend);
+        const __m256i keep = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
+        store256(out + i, select256(keep, load256(out + i), fresh));
+    }
+    translucent16_sse2(sprite + i, in + i, out + i, n - i, blend);
+}
+
+FX_AVX2 void copy_masked16_avx2(uint16_t* target, const uint16_t* work, const uint8_t* mask,
+                                int32_t n, uint8_t unchanged) {
+    const __m256i same = set16(unchanged);
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), same);
+        store256(target + i, select256(keep, load256(target + i), load256(work + i)));
+    }
+    copy_masked16_sse2(target + i, work + i, mask + i, n - i, unchanged);
+}
+
+FX_AVX2 void copy_keyed16_avx2(uint16_t* target, const uint16_t* work, const uint16_t* sprite,
+                               int32_t n) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i keep = _mm256_cmpeq_epi16(load256(sprite + i), _mm256_setzero_si256());
+        store256(target + i, select256(keep, load256(target + i), load256(work + i)));
+    }
+    copy_keyed16_sse2(target + i, work + i, sprite + i, n - i);
+}
+
+const FxKernels avx2_kernels{
+    "avx2",
+    light16_avx2,
+    light32_sse2,
+    shadow16_avx2,
+    shadow32_sse2,
+    fill16_avx2,
+    fill32_sse2,
+    brighten16_avx2,
+    brighten32_sse2,
+    translucent16_avx2,
+    translucent32_sse2,
+    copy_masked16_avx2,
+    copy_masked32_sse2,
+    copy_keyed16_avx2,
+    copy_keyed32_sse2,
+};
+
+bool has_avx2() {
+    return __builtin_cpu_supports("avx2");
+}
+
+#endif // FX_X86
+
+// ---------------------------------------------------------------------------------------------
+// Exact multipliers for the blend weights, one per opacity column of blend_table.
+
+struct BlendWeight {
+    uint16_t multiplier;
+    int32_t shift;
+    bool exact;
+};
+
+BlendWeight find_weight(int32_t column) {
+    const int32_t divisor = 65280 / (column + 1);
+    for (int32_t shift = 0; shift <= 8; ++shift) {
+        const int64_t base = (int64_t{1} << (16 + shift)) / divisor;
+        for (int64_t multiplier = base; multiplier <= base + 2 && multiplier < 65536;
+             ++multiplier) {
+            bool exact = true;
+            for (int32_t i = 0; i < 256 && exact; ++i) {
+                exact = ((i * 256 * multiplier) >> (16 + shift)) == (i * 256) / divisor;
+            }
+            if (exact) return {static_cast<uint16_t>(multiplier), shift, true};
+        }
+    }
+    return {0, 0, false};
+}
+
+const std::array<BlendWeight, 256>& blend_weights() {
+    static const std::array<BlendWeight, 256> weights = [] {
+        std::array<BlendWeight, 256> table{};
+        for (int32_t column = 0; column < 256; ++column) table[column] = find_weight(column);
+        return table;
+    }();
+    return weights;
+}
+
+} // namespace
+
+FxOffsets fx_offsets(int32_t red, int32_t green, int32_t blue) {
+    const auto limit = [](int32_t v) { return std::clamp(v, -FX_OFFSET_LIMIT, FX_OFFSET_LIMIT); };
+    return {limit(red), limit(green), limit(blue)};
+}
+
+FxBlend fx_blend(int32_t alpha) {
+    FxBlend blend{};
+    blend.half = alpha == -1;
+    blend.alpha = std::clamp(alpha, 1, 255);
+    blend.inverse = 256 - blend.alpha;
+    const BlendWeight& a = blend_weights()[blend.alpha];
+    const BlendWeight& b = blend_weights()[blend.inverse];
+    blend.alpha_multiplier = a.multiplier;
+    blend.alpha_shift = a.shift;
+    blend.inverse_multiplier = b.multiplier;
+    blend.inverse_shift = b.shift;
+    blend.exact = a.exact && b.exact;
+    return blend;
+}
+
+const FxKernels& fx_kernels_scalar() {
+    return scalar_kernels;
+}
+
+const FxKernels* const* fx_kernels_available() {
+#ifdef FX_X86
+    static const FxKernels* const with_avx2[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels,
+                                                 nullptr};
+    static const FxKernels* const without_avx2[] = {&scalar_kernels, &sse2_kernels, nullptr};
+    return has_avx2() ? with_avx2 : without_avx2;
+#else
+    static const FxKernels* const sets[] = {&scalar_kernels, nullptr};
+    return sets;
+#endif
+}
+
+const FxKernels& fx_kernels() {
+#ifdef FX_X86
+    static const FxKernels* const best = has_avx2() ? &avx2_kernels : &sse2_kernels;
+    return *best;
+#else
+    return scalar_kernels;
+#endif
+}

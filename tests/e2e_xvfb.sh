@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The real game in a real X server: Xvfb, real key presses with xdotool, screenshots of the root
+# window compared with what the headless replay of the same assets presents. Also the start-up
+# failures without a display and without a sound device. Arguments: build dir, source dir.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+game="$build/vellanor"
+replay="$build/tools/replay/vellanor-replay"
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[[ -x "$game" && -x "$replay" && -d "$build/data" ]] || { echo "the game is not built"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# --- start-up failures: no X display at all, and no sound device ---
+out=$(cd "$build" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy \
+      timeout 20 "$game" 2>&1); rc=$?
+[[ $rc -eq 0 ]] || fail "no display: exit code $rc"
+grep -q "Could Not Initialize 640x480x16 Display" <<<"$out" || fail "no display: got '$out'"
+out=$(cd "$build" && SDL_AUDIODRIVER=nosuchdriver timeout 20 "$game" 2>&1); rc=$?
+[[ $rc -eq 0 ]] || fail "no sound: exit code $rc"
+grep -q "Can't open DirectX 7 Or Sound Card is not present" <<<"$out" || fail "no sound: got '$out'"
+echo "ok: start-up failures report and exit 0"
+
+# --- the reference frames from the headless replay: the instructions and a play frame ---
+printf '0 -\n1 space\n2 -\n3 escape\n' >"$work/script"
+"$replay" --data "$build/data" --script "$work/script" --frames 8 --dump "$work/ref" \
+    --dump-frames 1,3,8 >/dev/null || fail "replay of the reference frames"
+
+# --- the game under Xvfb at 1280 x 1024: the 640 x 480 picture at 2x, 32 rows from the top ---
+display_number=$((90 + RANDOM % 400))
+Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+(cd "$build" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
+game_pid=$!
+xdotool search --sync --name Vellanor >/dev/null 2>&1 || fail "no Vellanor window"
+sleep 1.5
+
+shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
+# The region (x, y, w, h) of the 640 x 480 picture, from a screenshot, at 1x.
+crop_shot() { convert "$work/$1.png" -crop 1280x960+0+32 +repage -sample 640x480 \
+    -crop "$3x$4+$2" +repage "$work/$1-$5.png"; }
+crop_ref() { convert "$work/ref/$1" -crop "$3x$4+$2" +repage "$work/ref-$5.png"; }
+# Mean absolute difference of two pictures, 0..1.
+differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
+same() { awk -v d="$(differ "$1" "$2")" 'BEGIN { exit !(d != "" && d < 0.02) }'; }
+
+shot instructions
+crop_shot instructions 80+90 320 160 text
+crop_ref frame-000001.bmp 80+90 320 160 text
+same "$work/instructions-text.png" "$work/ref-text.png" ||
+    fail "instructions text differs from the replay (MAE $(differ "$work/instructions-text.png" "$work/ref-text.png"))"
+echo "ok: the instructions screen shows its text"
+
+xdotool key space
+sleep 1
+shot play
+crop_shot play 32+32 384 32 hedge
+crop_ref frame-000003.bmp 32+32 384 32 hedge
+same "$work/play-hedge.png" "$work/ref-hedge.png" || fail "the play frame shows no maze"
+crop_shot play 64+64 32 32 bee-before
+crop_ref frame-000003.bmp 64+64 32 32 bee-start
+echo "ok: a play frame shows the maze"
+
+xdotool keydown Right; sleep 0.3; xdotool keyup Right
+sleep 1
+shot moved
+crop_shot moved 64+64 32 32 bee-after
+same "$work/moved-bee-after.png" "$work/play-bee-before.png" && fail "the bee did not move"
+echo "ok: the bee moves after an arrow key"
+
+xdotool key Escape
+escaped=$(date +%s.%N)
+sleep 2
+shot credits
+crop_shot credits 48+45 150 280 names
+crop_ref frame-000008.bmp 48+45 150 280 names
+same "$work/credits-names.png" "$work/ref-names.png" || fail "the credits do not show"
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 12 s after Escape"
+wait "$game_pid"; rc=$?; game_pid=
+elapsed=$(awk -v s="$escaped" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
+[[ $rc -eq 0 ]] || fail "exit code $rc after Escape"
+echo "ok: Escape shows the credits and ends with code 0 ($elapsed s after Escape)"

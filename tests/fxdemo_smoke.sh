@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The fxdemo example runs through every scene and exits 0: once under SDL's offscreen driver,
+# once in a real window under Xvfb, where a screenshot must show its picture. Arguments:
+# build dir, source dir.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+demo="$build/examples/fxdemo"
+[[ -x "$demo" ]] || { echo "skipped: fxdemo is not built"; exit 77; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+scenes="shadow|fill mask|light map|brighten rectangle|translucent|buffered drawing|gamma fade"
+out=$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 "$demo" --frames 21 2>&1)
+rc=$?
+[[ $rc -eq 0 ]] || fail "offscreen: exit code $rc: $out"
+[[ $(grep -cE "^fxdemo: ($scenes)$" <<<"$out") -eq 7 ]] || fail "offscreen: scenes were '$out'"
+echo "ok: offscreen run through all scenes"
+
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+xvfb_pid=
+demo_pid=
+cleanup() {
+    [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display_number=$((500 + RANDOM % 400))
+Xvfb ":$display_number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+SDL_AUDIODRIVER=dummy FXDEMO_FRAMES=420 "$demo" >"$work/demo.log" 2>&1 &
+demo_pid=$!
+xdotool search --sync --name fxdemo >/dev/null 2>&1 || fail "no fxdemo window"
+sleep 1
+import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
+mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:int(mean*1000)]' info:)
+[[ $mean -gt 20 ]] || fail "the window shows nothing (mean $mean/1000)"
+wait "$demo_pid"
+rc=$?
+demo_pid=
+[[ $rc -eq 0 ]] || fail "Xvfb: exit code $rc: $(cat "$work/demo.log")"
+[[ $(grep -cE "^fxdemo: ($scenes)$" "$work/demo.log") -eq 7 ]] || fail "Xvfb: scenes were $(cat "$work/demo.log")"
+echo "ok: a real window under Xvfb showed the scenes and the demo exited 0"

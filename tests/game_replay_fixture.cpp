@@ -1,0 +1,313 @@
+// Test assets with one colour per sprite slot, the replay tool run as a subprocess, and the
+// parsing of its output lines and dumped frames.
+#include "tests/game_replay_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A slot's colour in 5-6-5 terms; the 8-bit channels repeat the top bits, so the colour
+// survives the display's 16-bit pixels unchanged.
+constexpr uint8_t SLOT_BLUE_5 = 17;
+
+uint8_t expand5(uint32_t v) {
+    return static_cast<uint8_t>((v << 3) | (v >> 2));
+}
+uint8_t expand6(uint32_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+void slot_colour(int32_t slot, uint8_t* r, uint8_t* g, uint8_t* b) {
+    *r = expand5(1 + (static_cast<uint32_t>(slot) >> 4));
+    *g = expand6((static_cast<uint32_t>(slot) & 15) * 4 + 2);
+    *b = expand5(SLOT_BLUE_5);
+}
+
+void put16(std::string& s, uint32_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void put32(std::string& s, uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+// A 24-bit BMP of one solid colour.
+std::string solid_bmp(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
+    uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    std::string s = "BM";
+    put32(s, 54 + row * height);
+    put32(s, 0);
+    put32(s, 54);
+    put32(s, 40);
+    put32(s, static_cast<uint32_t>(width));
+    put32(s, static_cast<uint32_t>(height));
+    put16(s, 1);
+    put16(s, 24);
+    put32(s, 0);
+    put32(s, row * height);
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);
+    put32(s, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        std::string line;
+        for (int32_t x = 0; x < width; ++x) {
+            line.push_back(static_cast<char>(b));
+            line.push_back(static_cast<char>(g));
+            line.push_back(static_cast<char>(r));
+        }
+        line.resize(row, '\0');
+        s += line;
+    }
+    return s;
+}
+
+// A short 16-bit stereo PCM sound.
+std::string small_wav(int32_t tone) {
+    const uint32_t frames = 64;
+    std::string s = "RIFF";
+    put32(s, 36 + frames * 4);
+    s += "WAVEfmt ";
+    put32(s, 16);
+    put16(s, 1);
+    put16(s, 2);
+    put32(s, 44100);
+    put32(s, 44100 * 4);
+    put16(s, 4);
+    put16(s, 16);
+    s += "data";
+    put32(s, frames * 4);
+    for (uint32_t i = 0; i < frames * 2; ++i) put16(s, static_cast<uint32_t>(tone * (i % 8)));
+    return s;
+}
+
+struct AssetFile {
+    std::string name;
+    int32_t slot, width, height;
+};
+
+std::vector<AssetFile> sprite_files() {
+    std::vector<AssetFile> files = {
+        {"bush1.bmp", 1, 32, 32},   {"bush2.bmp", 2, 32, 32},   {"black.bmp", 3, 32, 32},
+        {"clear.bmp", 4, 640, 480}, {"flower.bmp", 5, 32, 32},  {"ladyl.bmp", 6, 32, 32},
+        {"ladyr.bmp", 7, 32, 32},   {"ladyu.bmp", 8, 32, 32},   {"ladyd.bmp", 9, 32, 32},
+        {"level.bmp", 10, 372, 90}, {"over.bmp", 11, 372, 200}, {"diz1.bmp", 12, 64, 64},
+        {"diz2.bmp", 13, 64, 64},   {"diz3.bmp", 14, 64, 64},
+    };
+    for (int32_t slot = 20; slot <= 59; ++slot) {
+        files.push_back({"bee" + std::to_string(slot) + ".bmp", slot, 32, 32});
+    }
+    for (int32_t slot = 60; slot <= 69; ++slot) {
+        files.push_back({"num" + std::to_string(slot) + ".bmp", slot, 24, 32});
+    }
+    for (int32_t slot = 70; slot <= 95; ++slot) {
+        files.push_back({"a" + std::to_string(slot) + ".bmp", slot, 14, 18});
+    }
+    return files;
+}
+
+std::string make_temp_dir(const char* what) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vellanor-" + what + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) return "";
+    return pattern;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+int32_t slot_of_colour(uint8_t r, uint8_t g, uint8_t b) {
+    uint32_t r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+    if (b5 != SLOT_BLUE_5 || r5 < 1 || g6 < 2 || (g6 - 2) % 4 != 0) return -1;
+    int32_t slot = static_cast<int32_t>(((r5 - 1) << 4) | ((g6 - 2) / 4));
+    uint8_t er, eg, eb;
+    slot_colour(slot, &er, &eg, &eb);
+    return (er == r && eg == g && eb == b) ? slot : -1;
+}
+
+SlotBox find_slots(const ReplayFrame& frame, int32_t first, int32_t last) {
+    SlotBox box{frame.width, frame.height, -1, -1, 0};
+    for (int32_t y = 0; y < frame.height; ++y) {
+        for (int32_t x = 0; x < frame.width; ++x) {
+            int32_t slot = frame.slot_at(x, y);
+            if (slot < first || slot > last) continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+            ++box.pixels;
+        }
+    }
+    if (box.pixels == 0) box = SlotBox{};
+    return box;
+}
+
+int32_t ReplayResult::presents() const {
+    int32_t count = 0;
+    for (const ReplayEvent& e : events) {
+        if (e.kind == "present") ++count;
+    }
+    return count;
+}
+
+std::vector<int32_t> ReplayResult::sounds_in_frame(int32_t frame) const {
+    std::vector<int32_t> slots;
+    for (const ReplayEvent& e : events) {
+        if (e.kind == "sound" && e.after_present == frame - 1) slots.push_back(std::stoi(e.value));
+    }
+    return slots;
+}
+
+std::vector<int32_t> ReplayResult::frames_with_sound(int32_t slot) const {
+    std::vector<int32_t> frames;
+    for (const ReplayEvent& e : events) {
+        if (e.kind == "sound" && std::stoi(e.value) == slot) frames.push_back(e.after_present + 1);
+    }
+    return frames;
+}
+
+bool ReplayResult::has_line(const std::string& kind, const std::string& value) const {
+    for (const ReplayEvent& e : events) {
+        if (e.kind == kind && e.value == value) return true;
+    }
+    return false;
+}
+
+ReplayFrame ReplayResult::frame(int32_t number) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.bmp", number);
+    std::string bytes = read_all(dump_dir + name);
+    ReplayFrame frame;
+    EXPECT_GE(bytes.size(), 54u) << "no dump of frame " << number;
+    if (bytes.size() < 54) return frame;
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    frame.width = static_cast<int32_t>(u32(18));
+    frame.height = static_cast<int32_t>(u32(22));
+    uint32_t offset = u32(10);
+    uint32_t row = (static_cast<uint32_t>(frame.width) * 3 + 3) & ~3u;
+    EXPECT_GE(bytes.size(), offset + row * frame.height) << "short dump of frame " << number;
+    if (bytes.size() < offset + row * frame.height) return ReplayFrame{};
+    frame.slots.resize(static_cast<size_t>(frame.width) * frame.height);
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + offset +
+                           static_cast<size_t>(frame.height - 1 - y) * row;
+        for (int32_t x = 0; x < frame.width; ++x) {
+            frame.slots[static_cast<size_t>(y) * frame.width + x] =
+                slot_of_colour(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]);
+        }
+    }
+    return frame;
+}
+
+std::string script_of_holds(const std::vector<KeyHold>& holds) {
+    // At each boundary the keys held are those whose holds cover it.
+    std::vector<int32_t> points;
+    for (const KeyHold& h : holds) {
+        points.push_back(h.from);
+        points.push_back(h.until);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    std::string script;
+    for (int32_t point : points) {
+        std::string keys;
+        for (const KeyHold& h : holds) {
+            if (h.from <= point && point < h.until) keys += " " + h.key;
+        }
+        script += std::to_string(point) + (keys.empty() ? " -" : keys) + "\n";
+    }
+    return script;
+}
+
+std::string test_assets(const std::vector<std::string>& missing) {
+    static std::map<std::vector<std::string>, TempDir> made;
+    auto found = made.find(missing);
+    if (found != made.end()) return found->second.path;
+    std::string dir = make_temp_dir("assets");
+    EXPECT_FALSE(dir.empty()) << "cannot make a temporary directory";
+    auto wanted = [&](const std::string& name) {
+        return std::find(missing.begin(), missing.end(), name) == missing.end();
+    };
+    for (const AssetFile& f : sprite_files()) {
+        if (!wanted(f.name)) continue;
+        uint8_t r, g, b;
+        slot_colour(f.slot, &r, &g, &b);
+        write_file(dir + "/" + f.name, solid_bmp(f.width, f.height, r, g, b));
+    }
+    const char* sounds[] = {"blip.wav", "catch.wav", "level.wav", "intro.wav"};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (wanted(sounds[i])) write_file(dir + "/" + sounds[i], small_wav(100 * (i + 1)));
+    }
+    made[missing].path = dir;
+    return dir;
+}
+
+ReplayResult run_replay(const std::string& script, int32_t frames, const std::string& dump_list,
+                        const std::string& data_dir) {
+    ReplayResult result;
+    result.work = std::make_shared<TempDir>();
+    result.work->path = make_temp_dir("replay");
+    const std::string& work = result.work->path;
+    EXPECT_FALSE(work.empty());
+    write_file(work + "/script.txt", script);
+    std::string command = std::string(VELLANOR_BUILD_DIR) + "/tools/replay/vellanor-replay" +
+                          " --data '" + data_dir + "' --script '" + work + "/script.txt'";
+    if (frames > 0) command += " --frames " + std::to_string(frames);
+    if (!dump_list.empty()) {
+        result.dump_dir = work + "/frames";
+        command += " --dump '" + result.dump_dir + "' --dump-frames " + dump_list;
+    }
+    command += " 2>'" + work + "/stderr.txt'";
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << command;
+    if (!pipe) return result;
+    char line[512];
+    int32_t presents = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        size_t space = text.find(' ');
+        ReplayEvent event{presents, text.substr(0, space),
+                          space == std::string::npos ? "" : text.substr(space + 1)};
+        if (event.kind == "present") ++presents;
+        result.events.push_back(event);
+    }
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.error_output = read_all(work + "/stderr.txt");
+    return result;
+}

@@ -1,0 +1,279 @@
+// The SDL host's display under SDL's offscreen video driver: open, the scaled and centred
+// present, focus, keys, Alt+Enter, device loss, quitting, the message box; and the conversion
+// of the back buffer. SDL events are pushed as SDL would deliver them.
+#include "screen_fixture.h"
+
+#include "platform/sdl/sdl_convert.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace screen_fixture;
+
+namespace {
+
+constexpr int32_t W = 640, H = 480;
+
+class ScreenSdl : public ScreenTest {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_TRUE(platform_select("sdl"));
+        ASSERT_TRUE(platform()->init());
+        ASSERT_NE(sprites_init(10), 0);
+    }
+};
+
+SDL_Window* window() {
+    return reinterpret_cast<SDL_Window*>(screen_window());
+}
+
+// The shown picture's XRGB pixels, from the renderer or the window surface.
+struct Output {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Output read_output() {
+    Output out;
+    SDL_Renderer* renderer = SDL_GetRenderer(window());
+    if (renderer) {
+        SDL_GetRendererOutputSize(renderer, &out.width, &out.height);
+        out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, out.pixels.data(),
+                             out.width * 4);
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(window());
+        out.width = surface->w;
+        out.height = surface->h;
+        out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+        SDL_ConvertPixels(out.width, out.height, surface->format->format, surface->pixels,
+                          surface->pitch, SDL_PIXELFORMAT_RGB888, out.pixels.data(), out.width * 4);
+    }
+    for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
+    return out;
+}
+
+void push_window_event(uint8_t which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window());
+    e.window.event = which;
+    SDL_PushEvent(&e);
+}
+
+void push_key(uint32_t type, SDL_Scancode scancode, uint16_t mod = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void push_type(uint32_t type) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+void show_and_check(bool want_renderer) {
+    ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window()), "Vellanor");
+    EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(screen_active(), 1);
+    if (want_renderer) {
+        EXPECT_NE(SDL_GetRenderer(window()), nullptr);
+    }
+
+    // Blue everywhere, a red 32 x 32 block at the top-left corner.
+    ASSERT_EQ(
+        sprite_load(
+            1, 0,
+            write_bmp("sdl_red", Bmp{32, 32, 24, std::vector<uint32_t>(1024, 0xFF0000)}).c_str()),
+        1);
+    screen_clear(0, 0, 255);
+    sprite_show(1, 0, 0);
+    screen_flip();
+    EXPECT_EQ(display_state().last_result, SURFACE_OK);
+
+    const Output out = read_output();
+    ASSERT_GT(out.width, 0);
+    const int32_t factor = std::max(1, std::min(out.width / W, out.height / H));
+    const int32_t left = (out.width - W * factor) / 2, top = (out.height - H * factor) / 2;
+    EXPECT_EQ(out.at(left, top), 0xFF0000u);
+    EXPECT_EQ(out.at(left + 32 * factor - 1, top + 32 * factor - 1), 0xFF0000u);
+    EXPECT_EQ(out.at(left + 32 * factor, top), 0x0000FFu);
+    EXPECT_EQ(out.at(left + W * factor - 1, top + H * factor - 1), 0x0000FFu);
+    if (left > 0) {
+        EXPECT_EQ(out.at(left - 1, top), 0u) << "black around the picture";
+    }
+    if (top > 0) {
+        EXPECT_EQ(out.at(left, top - 1), 0u) << "black around the picture";
+    }
+
+    screen_close();
+    EXPECT_EQ(screen_window(), nullptr);
+}
+
+// Both paths: our own conversion into the window surface (chosen when GL runs on the
+// processor, as here), and a GL renderer when one is asked for by name.
+TEST_F(ScreenSdl, OpenShowsTheBackBufferScaledAndCentred) {
+    for (const char* driver : {static_cast<const char*>(nullptr), "opengl"}) {
+        SCOPED_TRACE(driver ? driver : "default");
+        if (driver) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+        } else {
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        }
+        show_and_check(driver != nullptr);
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+}
+
+TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
+    ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+    screen_flip();
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    screen_flip();
+    EXPECT_EQ(screen_active(), 0);
+    EXPECT_FALSE(platform()->has_focus());
+    const uint32_t losses = platform()->focus_losses();
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    screen_flip();
+    EXPECT_EQ(screen_active(), 1);
+    EXPECT_TRUE(platform()->has_focus());
+    EXPECT_GE(losses, 1u);
+
+    uint8_t keys[PLATFORM_KEY_COUNT];
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    screen_flip();
+    platform()->key_state(keys);
+    EXPECT_EQ(keys[1], 0x80);
+    push_key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    screen_flip();
+    platform()->key_state(keys);
+    EXPECT_EQ(keys[1], 0);
+
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    screen_flip();
+    EXPECT_EQ(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window(), &w, &h);
+    EXPECT_EQ(w, 2 * W);
+    EXPECT_EQ(h, 2 * H);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    screen_flip();
+    EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
+TEST_F(ScreenSdl, DeviceResetIsALostDisplay) {
+    ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+    const std::string path = write_bmp("sdl_reset", pattern_bmp(4, 4));
+    ASSERT_EQ(sprite_load(1, 0, path.c_str()), 1);
+    const Surface* before = slot_of(1).surface;
+    push_type(SDL_RENDER_DEVICE_RESET);
+    screen_flip();
+    EXPECT_EQ(display_state().last_result, DDERR_SURFACELOST);
+    EXPECT_NE(slot_of(1).surface, before) << "mode-0 sprites are read again";
+    screen_flip();
+    EXPECT_EQ(display_state().last_result, SURFACE_OK);
+}
+
+TEST_F(ScreenSdl, QuitEndsTheProgramWithCodeZero) {
+    // A forked child has none of the GL driver's threads; a fresh process has them all.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+    EXPECT_EXIT(
+        {
+            push_type(SDL_QUIT);
+            screen_flip();
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            std::raise(SIGTERM);
+            screen_flip();
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ScreenSdl, MessageBoxFallsBackToStderrWithoutADisplay) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform()->message_box("Error", 0x10, "Could Not Initialize 640x480x16 Display"), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_NE(said.find("Error: Could Not Initialize 640x480x16 Display"), std::string::npos)
+        << said;
+}
+
+// --- the conversion ---
+
+std::vector<uint32_t> convert(const PlatformImage& image, int32_t width, int32_t height,
+                              const PlatformGamma* gamma = nullptr) {
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height, 0xDEADBEEF);
+    sdl_convert_image(&image, gamma, out.data(), width * 4, width, height);
+    return out;
+}
+
+TEST(ScreenSdlConvert, EveryDepthToXrgb) {
+    const uint16_t p16[] = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0000, 0x0821};
+    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p16), 6, 1, 12, 16}, 6, 1),
+              (std::vector<uint32_t>{0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0, 0x080408}));
+    const uint8_t p24[] = {0x03, 0x02, 0x01, 0xFF, 0x00, 0x80};
+    EXPECT_EQ(convert({p24, 2, 1, 6, 24}, 2, 1), (std::vector<uint32_t>{0x010203, 0x8000FF}));
+    const uint32_t p32[] = {0x00123456, 0xFF000001};
+    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p32), 2, 1, 8, 32}, 2, 1),
+              (std::vector<uint32_t>{0x123456, 0x000001}));
+    const uint8_t p8[] = {0x00, 0x7F};
+    EXPECT_EQ(convert({p8, 2, 1, 2, 8}, 2, 1), (std::vector<uint32_t>{0, 0x7F7F7F}));
+}
+
+TEST(ScreenSdlConvert, ScalesByNearestNeighbourAndHonoursThePitch) {
+    // 2 x 2 with a pitch of 3 pixels (the third never shown).
+    const uint16_t p[] = {0xF800, 0x07E0, 0xFFFF, 0x001F, 0x0000, 0xFFFF};
+    const PlatformImage image{reinterpret_cast<const uint8_t*>(p), 2, 2, 6, 16};
+    const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, K = 0;
+    EXPECT_EQ(convert(image, 4, 4),
+              (std::vector<uint32_t>{R, R, G, G, R, R, G, G, B, B, K, K, B, B, K, K}));
+    EXPECT_EQ(convert(image, 6, 2), (std::vector<uint32_t>{R, R, R, G, G, G, B, B, B, K, K, K}));
+    EXPECT_EQ(convert(image, 5, 1), (std::vector<uint32_t>{R, R, R, G, G}));
+}
+
+TEST(ScreenSdlConvert, GoesThroughTheGammaRamp) {
+    PlatformGamma half;
+    for (int32_t v = 0; v < 256; ++v) {
+        half.red[v] = static_cast<uint16_t>(v * 128);
+        half.green[v] = static_cast<uint16_t>(v * 256);
+        half.blue[v] = 0;
+    }
+    const uint16_t p16[] = {0xFFFF};
+    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p16), 1, 1, 2, 16}, 1, 1, &half),
+              (std::vector<uint32_t>{0x7FFF00}));
+    const uint32_t p32[] = {0x00FFFFFF};
+    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p32), 1, 1, 4, 32}, 1, 1, &half),
+              (std::vector<uint32_t>{0x7FFF00}));
+    // Back to the identity: the tables follow the ramp.
+    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p16), 1, 1, 2, 16}, 1, 1),
+              (std::vector<uint32_t>{0xFFFFFF}));
+}
+
+} // namespace

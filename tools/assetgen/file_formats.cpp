@@ -1,0 +1,85 @@
+// Writes images as 24-bit BMP files and sample runs as canonical 16-bit PCM WAV files.
+#include "tools/assetgen/file_formats.h"
+
+#include <cstdio>
+
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void put_tag(std::vector<uint8_t>& out, const char* tag) {
+    for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
+} // namespace
+
+std::vector<uint8_t> bmp_encode(const Image& image) {
+    const uint32_t row_bytes = (static_cast<uint32_t>(image.width) * 3 + 3) / 4 * 4;
+    const uint32_t data_bytes = row_bytes * static_cast<uint32_t>(image.height);
+    std::vector<uint8_t> out;
+    out.reserve(54 + data_bytes);
+    out.push_back('B');
+    out.push_back('M');
+    put32(out, 54 + data_bytes); // file size
+    put32(out, 0);               // reserved
+    put32(out, 54);              // pixel data offset
+    put32(out, 40);              // info header size
+    put32(out, static_cast<uint32_t>(image.width));
+    put32(out, static_cast<uint32_t>(image.height)); // positive: bottom row first
+    put16(out, 1);                                   // planes
+    put16(out, 24);                                  // bits per pixel
+    put32(out, 0);                                   // no compression
+    put32(out, data_bytes);
+    put32(out, 2835); // 72 dpi, both ways
+    put32(out, 2835);
+    put32(out, 0); // no colour table
+    put32(out, 0);
+    for (int32_t y = image.height - 1; y >= 0; --y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            Rgb c = image_get(image, x, y);
+            out.push_back(c.b);
+            out.push_back(c.g);
+            out.push_back(c.r);
+        }
+        for (uint32_t pad = static_cast<uint32_t>(image.width) * 3; pad < row_bytes; ++pad)
+            out.push_back(0);
+    }
+    return out;
+}
+
+std::vector<uint8_t> wav_encode(const std::vector<int16_t>& samples, int32_t sample_rate) {
+    const uint32_t data_bytes = static_cast<uint32_t>(samples.size()) * 2;
+    std::vector<uint8_t> out;
+    out.reserve(44 + data_bytes);
+    put_tag(out, "RIFF");
+    put32(out, 36 + data_bytes);
+    put_tag(out, "WAVE");
+    put_tag(out, "fmt ");
+    put32(out, 16);
+    put16(out, 1); // PCM
+    put16(out, 1); // mono
+    put32(out, static_cast<uint32_t>(sample_rate));
+    put32(out, static_cast<uint32_t>(sample_rate) * 2); // bytes per second
+    put16(out, 2);                                      // block alignment
+    put16(out, 16);                                     // bits per sample
+    put_tag(out, "data");
+    put32(out, data_bytes);
+    for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+bool file_write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}

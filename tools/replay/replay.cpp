@@ -1,0 +1,148 @@
+// vellanor-replay: runs the real game on the headless platform, driven by a script of keys,
+// and reports every present, sound, message box and the exit on stdout.
+#include "game/main_loop.h"
+#include "platform/headless/headless.h"
+#include "runtime/core/process.h"
+#include "tools/replay/frame_dump.h"
+#include "tools/replay/replay_options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct ReplayRun {
+    ReplayOptions options;
+    std::string temp_dir; // holds the `data` link while the game runs; empty when none
+};
+
+ReplayRun run;
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "vellanor-replay: %s\n", why.c_str());
+    std::exit(2);
+}
+
+bool read_file(const std::string& path, std::string* text) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+std::string absolute_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) fail("cannot read the working directory");
+    return std::string(cwd) + "/" + path;
+}
+
+void remove_temp_dir() {
+    if (run.temp_dir.empty()) return;
+    unlink((run.temp_dir + "/data").c_str());
+    rmdir(run.temp_dir.c_str());
+    run.temp_dir.clear();
+}
+
+// The game reads "data\..." relative to its working directory: run it in a fresh temporary
+// directory whose only entry is a link named `data` to the asset folder.
+void enter_data_dir(const std::string& data_dir) {
+    char resolved[PATH_MAX];
+    if (!realpath(data_dir.c_str(), resolved)) fail("--data " + data_dir + ": " + strerror(errno));
+    struct stat info {};
+    if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        fail("--data " + data_dir + ": not a directory");
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vellanor-replay-XXXXXX";
+    if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
+    run.temp_dir = pattern;
+    std::atexit(remove_temp_dir);
+    if (symlink(resolved, (run.temp_dir + "/data").c_str()) != 0 ||
+        chdir(run.temp_dir.c_str()) != 0) {
+        fail("cannot link the data folder into " + run.temp_dir);
+    }
+}
+
+void finish() {
+    std::fflush(stdout);
+    remove_temp_dir();
+}
+
+void on_present(int32_t number, const PlatformImage* image, const PlatformGamma* gamma, void*) {
+    std::printf("present %d\n", number);
+    const ReplayOptions& options = run.options;
+    if (image && !options.dump_dir.empty() &&
+        (options.dump_all || frame_listed(options.dump_frames, number))) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.bmp", number);
+        if (!write_frame_bmp(options.dump_dir + name, *image, gamma)) {
+            std::fprintf(stderr, "vellanor-replay: cannot write %s%s\n", options.dump_dir.c_str(),
+                         name);
+        }
+    }
+    if (options.stop_frame != 0 && number == options.stop_frame) {
+        std::printf("stopped %d\n", number);
+        finish();
+        std::exit(0);
+    }
+}
+
+void on_sound(int32_t slot, void*) {
+    std::printf("sound %d\n", slot);
+}
+
+void on_message(const char* caption, const char* text, void*) {
+    std::printf("message %s: %s\n", caption, text);
+}
+
+void on_exit(int32_t code, void*) {
+    std::printf("exit %d\n", code);
+    finish();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!parse_replay_options(argc, argv, &run.options, &error)) {
+        std::fprintf(stderr, "vellanor-replay: %s\n%s", error.c_str(), REPLAY_USAGE);
+        return 2;
+    }
+    std::string script_text;
+    if (!read_file(run.options.script_path, &script_text)) {
+        fail("cannot read " + run.options.script_path);
+    }
+    HeadlessScript script;
+    if (!headless_parse_script(script_text.data(), script_text.size(), &script, &error)) {
+        fail(run.options.script_path + ": " + error);
+    }
+    if (!run.options.dump_dir.empty()) {
+        mkdir(run.options.dump_dir.c_str(), 0777);
+        run.options.dump_dir = absolute_path(run.options.dump_dir);
+    }
+    if (!run.options.data_dir.empty()) enter_data_dir(run.options.data_dir);
+
+    if (!platform_select("headless")) fail("no headless platform");
+    headless_set_script(script);
+    HeadlessHooks hooks{};
+    hooks.present = on_present;
+    hooks.sound = on_sound;
+    hooks.message = on_message;
+    hooks.exit = on_exit;
+    headless_set_hooks(hooks);
+
+    // The game sees a command line with no arguments.
+    char* game_argv[] = {argv[0], nullptr};
+    process_entry(1, game_argv, game_main);
+}

@@ -1,0 +1,98 @@
+// The command line of vellanor-replay: options and the dump list.
+#include "tools/replay/replay_options.h"
+
+#include <cstring>
+
+const char* const REPLAY_USAGE =
+    "usage: vellanor-replay --data DIR --script FILE [--frames N] [--dump DIR]"
+    " [--dump-frames LIST]\n";
+
+namespace {
+
+// A whole number 1..2^31-1.
+bool positive_number(const std::string& text, int32_t* value) {
+    if (text.empty() || text.size() > 10) return false;
+    int64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > INT32_MAX) return false;
+    *value = static_cast<int32_t>(n);
+    return true;
+}
+
+} // namespace
+
+bool parse_frame_list(const std::string& text, std::vector<FrameRange>* ranges) {
+    ranges->clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        std::string item = text.substr(start, comma - start);
+        size_t dash = item.find('-');
+        FrameRange range{};
+        if (dash == std::string::npos) {
+            if (!positive_number(item, &range.first)) return false;
+            range.last = range.first;
+        } else {
+            if (!positive_number(item.substr(0, dash), &range.first)) return false;
+            if (!positive_number(item.substr(dash + 1), &range.last)) return false;
+            if (range.last < range.first) return false;
+        }
+        ranges->push_back(range);
+        start = comma + 1;
+    }
+    return !ranges->empty();
+}
+
+bool frame_listed(const std::vector<FrameRange>& ranges, int32_t frame) {
+    for (const FrameRange& range : ranges) {
+        if (frame >= range.first && frame <= range.last) return true;
+    }
+    return false;
+}
+
+bool parse_replay_options(int argc, char** argv, ReplayOptions* options, std::string* error) {
+    bool list_given = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        if (i + 1 >= argc) {
+            *error = name + " needs a value";
+            return false;
+        }
+        std::string value = argv[++i];
+        if (name == "--data") {
+            options->data_dir = value;
+        } else if (name == "--script") {
+            options->script_path = value;
+        } else if (name == "--frames") {
+            if (!positive_number(value, &options->stop_frame)) {
+                *error = "--frames takes a whole number of at least 1";
+                return false;
+            }
+        } else if (name == "--dump") {
+            options->dump_dir = value;
+        } else if (name == "--dump-frames") {
+            if (!parse_frame_list(value, &options->dump_frames)) {
+                *error = "--dump-frames takes a list like 1,2,100-120";
+                return false;
+            }
+            options->dump_all = false;
+            list_given = true;
+        } else {
+            *error = "unknown option " + name;
+            return false;
+        }
+    }
+    if (options->script_path.empty()) {
+        *error = "--script FILE is required";
+        return false;
+    }
+    if (list_given && options->dump_dir.empty()) {
+        *error = "--dump-frames needs --dump DIR";
+        return false;
+    }
+    return true;
+}
