@@ -2,12 +2,12 @@
 # Runs every fuzz harness of a fuzz build for FUZZ_SECONDS each, seeded from fuzz/seeds/<name>
 # and the generated assets; prints executions and findings per harness. Exit 1 on a finding.
 set -uo pipefail
-build=${1:-build-fuzz}
+build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 for harness in "$build"/fuzz/*_fuzz; do
-    [[ -x "$harness" ]] || continue
+    [[ -f "$harness" && -x "$harness" ]] || continue
     name=$(basename "$harness")
     corpus="$build/fuzz/corpus-$name"
     mkdir -p "$corpus"
