@@ -1,6 +1,7 @@
 # The two commands of the Quick start, and the maintainer's extras.
 #   make play   build and play the game
-#   make test   build normally and with sanitizers, run every test in both builds
+#   make test   build normally and with sanitizers, run every test in both builds, then
+#               each fuzz harness for 20 seconds
 #   make bench  Release build, every benchmark, one table
 #   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -26,6 +27,7 @@ play: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
 
 bench: deps
 	cmake --preset release >/dev/null

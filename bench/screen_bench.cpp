@@ -200,8 +200,10 @@ std::vector<std::string> write_game_bitmaps() {
     paths.push_back(write(dir / "level.bmp", bmp(372, 120, 8, false)));
     paths.push_back(write(dir / "over.bmp", bmp(372, 200, 9, false)));
     for (int32_t i = 0; i < 87; ++i) {
-        paths.push_back(write(dir / ("s" + std::to_string(i) + ".bmp"),
-                              bmp(TILE, TILE, static_cast<uint32_t>(i + 10), i % 2 == 0)));
+        char name[32];
+        std::snprintf(name, sizeof name, "s%d.bmp", i);
+        paths.push_back(
+            write(dir / name, bmp(TILE, TILE, static_cast<uint32_t>(i + 10), i % 2 == 0)));
     }
     return paths;
 }

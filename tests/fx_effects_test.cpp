@@ -34,7 +34,7 @@ void PrintTo(const PixelCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FxPixel : public testing::TestWithParam<PixelCase> {};
+class FxPixel : public FxTest<testing::TestWithParam<PixelCase>> {};
 
 TEST_P(FxPixel, ChangesThePixelAndNothingBeside) {
     const PixelCase& c = GetParam();
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"brighten_top_byte_32", 32, Op::brighten, 0, {0, 0, 0}, 0xAB646464, 0x646464}),
     [](const testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
 
-class FxDepth : public testing::TestWithParam<int32_t> {
+class FxDepth : public FxTest<testing::TestWithParam<int32_t>> {
   protected:
     int32_t depth() const { return GetParam(); }
     uint32_t white() const { return depth() == 16 ? 0xFFFF : 0xFFFFFF; }
@@ -374,7 +374,9 @@ TEST_P(FxDepth, FlipEndsBufferedDrawing) {
     EXPECT_EQ(display_state().drawing_target, back());
 }
 
-TEST(FxWorkSurface, MadeAnewForADisplayOfAnotherSize) {
+class FxWorkSurface : public FxTest<> {};
+
+TEST_F(FxWorkSurface, MadeAnewForADisplayOfAnotherSize) {
     open_display(64, 48, 16);
     ASSERT_EQ(fx_begin_buffered(), 1);
     fx_end_buffered();
@@ -391,7 +393,7 @@ TEST(FxWorkSurface, MadeAnewForADisplayOfAnotherSize) {
     fx_brighten_rect(100, 80, 40, 40, 1, 1, 1);
 }
 
-class FxOtherDepth : public testing::TestWithParam<int32_t> {};
+class FxOtherDepth : public FxTest<testing::TestWithParam<int32_t>> {};
 
 INSTANTIATE_TEST_SUITE_P(Depths, FxOtherDepth, testing::Values(8, 24),
                          [](const testing::TestParamInfo<int32_t>& i) {

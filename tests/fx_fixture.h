@@ -7,6 +7,7 @@
 #include "runtime/screen/screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -63,7 +64,9 @@ inline std::vector<uint8_t> bmp_bytes(int32_t width, int32_t height, int32_t bit
 
 inline std::string write_bmp(const std::string& name, int32_t width, int32_t height, int32_t bits,
                              const std::vector<uint32_t>& pixels) {
-    const std::string path = testing::TempDir() + "fx_" + name + ".bmp";
+    // Per process: ctest runs the cases of this binary in parallel processes.
+    const std::string path = testing::TempDir() + "fx_" + std::to_string(getpid()) + "_" + name +
+                             ".bmp";
     const std::vector<uint8_t> bytes = bmp_bytes(width, height, bits, pixels);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr) << path;
@@ -94,10 +97,21 @@ inline void open_display(int32_t width, int32_t height, int32_t depth) {
     ASSERT_TRUE(platform_select("headless"));
     headless_reset();
     screen_close();
-    sprites_free_all();
     ASSERT_NE(sprites_init(20), 0);
     ASSERT_EQ(screen_open(width, height, depth, "fx"), 1);
 }
+
+// Frees the test's sprites and closes its display while the sprite table is still the one the
+// test made (other suites destroy the private heap that tables live in).
+inline void release_display() {
+    sprites_free_all();
+    screen_close();
+}
+
+template <typename Base = testing::Test> class FxTest : public Base {
+  protected:
+    void TearDown() override { release_display(); }
+};
 
 // The display's pixel value of a colour, as sprite loading packs it.
 inline uint32_t pack(int32_t depth, uint32_t rgb) {

@@ -7,6 +7,9 @@ build=$(cd "$1" && pwd)
 demo="$build/examples/fxdemo"
 [[ -x "$demo" ]] || { echo "skipped: fxdemo is not built"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
+# SDL's video drivers keep some allocations past SDL_Quit; in a sanitizer build the leak check
+# would report those, not ours (the unit tests check the runtime's own memory).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 scenes="shadow|fill mask|light map|brighten rectangle|translucent|buffered drawing|gamma fade"
 out=$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 "$demo" --frames 21 2>&1)

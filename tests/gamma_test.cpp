@@ -20,7 +20,7 @@ bool same_ramp(const PlatformGamma& a, const PlatformGamma& b) {
            std::equal(a.blue, a.blue + 256, b.blue);
 }
 
-class Gamma : public testing::Test {
+class Gamma : public FxTest<> {
   protected:
     void SetUp() override {
         open_display(64, 48, 16);

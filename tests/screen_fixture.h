@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace screen_fixture {
@@ -64,8 +65,9 @@ inline std::vector<uint8_t> bmp_bytes(const Bmp& bmp) {
     return out;
 }
 
+// A name of this process's own: ctest runs test cases side by side in separate processes.
 inline std::string temp_path(const std::string& name) {
-    return testing::TempDir() + "screen_" + name;
+    return testing::TempDir() + "screen_" + std::to_string(::getpid()) + "_" + name;
 }
 
 inline std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -195,6 +195,11 @@ TEST_F(ScreenSdl, DeviceResetIsALostDisplay) {
 TEST_F(ScreenSdl, QuitEndsTheProgramWithCodeZero) {
     // A forked child has none of the GL driver's threads; a fresh process has them all.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // SDL_Quit unloads the GL driver, whose own allocations then look leaked to a leak
+    // checker in the child; the exit code is what this test is about.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string saved_lsan = lsan ? lsan : "";
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
     ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
     EXPECT_EXIT(
         {
@@ -210,6 +215,11 @@ TEST_F(ScreenSdl, QuitEndsTheProgramWithCodeZero) {
             std::_Exit(3);
         },
         testing::ExitedWithCode(0), "");
+    if (lsan) {
+        setenv("LSAN_OPTIONS", saved_lsan.c_str(), 1);
+    } else {
+        unsetenv("LSAN_OPTIONS");
+    }
 }
 
 TEST_F(ScreenSdl, MessageBoxFallsBackToStderrWithoutADisplay) {

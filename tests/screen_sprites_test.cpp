@@ -284,7 +284,7 @@ TEST_F(ScreenTest, FieldsOfARejectedFileDescribeIt) {
 
 // A path of exactly `length` characters naming a file that exists.
 std::string path_of_length(size_t length) {
-    std::string dir = testing::TempDir() + "screen_long";
+    std::string dir = temp_path("long");
     ::mkdir(dir.c_str(), 0755);
     const std::string leaf = "/x.bmp";
     while (dir.size() + 1 + 100 + leaf.size() < length) {
@@ -311,7 +311,7 @@ TEST_F(ScreenTest, PathsOf500BytesOrMoreAreRefused) {
 
 TEST_F(ScreenTest, BackslashIsAFolderSeparator) {
     open_display(64, 48, 16);
-    const std::string dir = testing::TempDir() + "screen_folder";
+    const std::string dir = temp_path("folder");
     ::mkdir(dir.c_str(), 0755);
     write_file(dir + "/inner.bmp", bmp_bytes(pattern_bmp(2, 2)));
     const std::string windows_path = dir + "\\inner.bmp";

@@ -104,7 +104,7 @@ class Windowed : public testing::Test {
         headless_set_hooks(hooks);
     }
     void TearDown() override {
-        screen_close();
+        release_display();
         headless_set_hooks(HeadlessHooks{});
         platform()->window_destroy(window);
     }

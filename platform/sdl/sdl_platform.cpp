@@ -61,6 +61,7 @@ void sdl_sleep_ms(int32_t milliseconds) {
 }
 
 [[noreturn]] void sdl_exit(int32_t code) {
+    sdl_video_quit();
     SDL_Quit();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -25,6 +25,7 @@ struct VideoState {
     bool focused;
     uint32_t focus_losses;
     bool lost;
+    bool gl_loaded; // our hold on the GL driver, given back at sdl_video_quit
     uint8_t keys[PLATFORM_KEY_COUNT];
     uint64_t frame_period; // performance-counter ticks
     uint64_t next_due;
@@ -237,6 +238,16 @@ void wait_for_frame_slot(VideoState& v) {
     while (now < v.next_due) now = SDL_GetPerformanceCounter();
 }
 
+// SDL falls back to a driver without a screen (offscreen, dummy) when there is no display;
+// such a driver counts only when SDL_VIDEODRIVER names it, as the tests do.
+bool video_driver_shows_anything() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && std::strstr(asked, driver) != nullptr;
+}
+
 } // namespace
 
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
@@ -246,9 +257,13 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     if (width <= 0 || height <= 0) return false;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!video_driver_shows_anything()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
         // Loaded once for the process, so that closing a display does not unload the GL
         // driver and reload it at the next open. No GL is fine: the software path needs none.
-        SDL_GL_LoadLibrary(nullptr);
+        video().gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
     }
 
     v.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -302,6 +317,12 @@ bool sdl_display_restore() {
     create_renderer(v);
     v.lost = false;
     return true;
+}
+
+void sdl_video_quit() {
+    sdl_display_close();
+    if (video().gl_loaded) SDL_GL_UnloadLibrary();
+    video().gl_loaded = false;
 }
 
 void sdl_install_quit_signals() {

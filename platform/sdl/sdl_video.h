@@ -12,6 +12,8 @@ PlatformWindow* sdl_display_window();
 int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma);
 void sdl_frame_skipped();
 bool sdl_display_restore();
+// Closes the display and lets go of what video holds, before SDL_Quit.
+void sdl_video_quit();
 
 // SIGINT and SIGTERM become a quit event at the next sdl_next_event.
 void sdl_install_quit_signals();

@@ -117,6 +117,26 @@ void keyed_row(int32_t depth, uint8_t* target, const uint8_t* source, int32_t co
     }
 }
 
+// An opaque row: short rows (a 32-pixel tile is 64 bytes) in 16-byte steps, which costs far
+// less than a call to memcpy per row; long ones with memcpy.
+void copy_row(uint8_t* target, const uint8_t* source, size_t bytes) {
+    constexpr size_t LONG_ROW = 256;
+    if (bytes >= LONG_ROW) {
+        std::memcpy(target, source, bytes);
+        return;
+    }
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 32 <= bytes; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 16), b);
+    }
+#endif
+    for (; i < bytes; ++i) target[i] = source[i];
+}
+
 // Fills one row of `count` pixels with `value` in the surface's format.
 void fill_row(int32_t depth, uint8_t* row, int32_t count, uint32_t value) {
     switch (depth) {
@@ -205,13 +225,22 @@ int32_t surface_blt_fast(Surface* target, int32_t x, int32_t y, const Surface* s
     const size_t row_bytes =
         static_cast<size_t>(columns) * static_cast<size_t>(bytes_per_pixel(target->depth));
     const bool transparent_zero = keyed && source->colour_key;
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* to = row_at(target, x, y + r);
-        const uint8_t* from = row_at(source, rect.left, rect.top + r);
+    const bool whole_rows =
+        columns == source->width && columns == target->width && source->pitch == target->pitch;
+    if (!transparent_zero && whole_rows) { // one block: the rows follow each other in both
+        std::memcpy(row_at(target, 0, y), row_at(source, 0, rect.top),
+                    static_cast<size_t>(target->pitch) * static_cast<size_t>(rows));
+        return SURFACE_OK;
+    }
+    uint8_t* to = row_at(target, x, y);
+    const uint8_t* from = row_at(source, rect.left, rect.top);
+    const auto target_pitch = static_cast<size_t>(target->pitch);
+    const auto source_pitch = static_cast<size_t>(source->pitch);
+    for (int32_t r = 0; r < rows; ++r, to += target_pitch, from += source_pitch) {
         if (transparent_zero) {
             keyed_row(target->depth, to, from, columns);
         } else {
-            std::memcpy(to, from, row_bytes);
+            copy_row(to, from, row_bytes);
         }
     }
     return SURFACE_OK;
