@@ -79,6 +79,8 @@ void create_renderer(VideoState& v) {
             v.renderer = nullptr;
         }
     }
+    // The window surface straight in the system's framebuffer, not behind a GL texture.
+    if (!v.renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 void destroy_renderer(VideoState& v) {
@@ -91,9 +93,11 @@ void destroy_renderer(VideoState& v) {
 void toggle_fullscreen(VideoState& v) {
     if (v.fullscreen) {
         SDL_SetWindowFullscreen(v.window, 0);
+        SDL_SetWindowBordered(v.window, SDL_TRUE);
         SDL_SetWindowSize(v.window, v.width * WINDOWED_FACTOR, v.height * WINDOWED_FACTOR);
         SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     } else {
+        SDL_SetWindowBordered(v.window, SDL_FALSE);
         SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     v.fullscreen = !v.fullscreen;
@@ -266,9 +270,15 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
         video().gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
     }
 
-    v.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width * WINDOWED_FACTOR, height * WINDOWED_FACTOR,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Made at the desktop's size and place, so that the window covers the screen even where
+    // no window manager carries out the full-screen request (a bare X server).
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+        desktop.w = width * WINDOWED_FACTOR;
+        desktop.h = height * WINDOWED_FACTOR;
+    }
+    v.window = SDL_CreateWindow(title ? title : "", 0, 0, desktop.w, desktop.h,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     if (!v.window) return false;
     SDL_ShowCursor(SDL_DISABLE);
     v.width = width;
