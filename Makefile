@@ -2,7 +2,7 @@
 #   make play   build and play the game
 #   make test   build normally and with sanitizers, run every test in both builds, then
 #               each fuzz harness for 20 seconds
-#   make bench  Release build, every benchmark, one table
+#   make bench  Release build, every benchmark in one table, then frame pacing under Xvfb
 #   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -33,6 +33,7 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	build-release/bench/vellanor_bench --benchmark_counters_tabular=true
+	bench/pacing_xvfb.sh build-release
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

@@ -45,7 +45,10 @@ export DISPLAY=":$display_number"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 (cd "$build" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
-xdotool search --sync --name Vellanor >/dev/null 2>&1 || fail "no Vellanor window"
+window=$(timeout 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
+[[ -n "$window" ]] || { echo "FAIL: no Vellanor window"; exit 1; }
+# Without a window manager nothing gives the window the keyboard focus: give it.
+xdotool mousemove 640 512 windowfocus --sync "$window" 2>/dev/null || true
 sleep 1.5
 
 shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }

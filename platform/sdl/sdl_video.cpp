@@ -5,16 +5,23 @@
 #include "platform/sdl/sdl_internal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int32_t DEFAULT_REFRESH = 60;
 constexpr int32_t WINDOWED_FACTOR = 2; // Alt+Enter's window is twice the mode's size
-constexpr int64_t SPIN_BEFORE_DUE_US = 1000;
+// Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
+// microseconds, a spin this short costs little.
+constexpr int64_t SPIN_BEFORE_DUE_US = 300;
+// How often VELLANOR_STATS reports the presents.
+constexpr uint64_t STATS_EVERY = 30;
 
 struct VideoState {
     SDL_Window* window;
@@ -27,8 +34,12 @@ struct VideoState {
     bool lost;
     bool gl_loaded; // our hold on the GL driver, given back at sdl_video_quit
     uint8_t keys[PLATFORM_KEY_COUNT];
-    uint64_t frame_period; // performance-counter ticks
+    uint8_t tapped[PLATFORM_KEY_COUNT]; // pressed since the last read, maybe released again
+    uint64_t frame_period;              // performance-counter ticks
     uint64_t next_due;
+    uint64_t presents;             // for VELLANOR_STATS
+    uint64_t stats_start;          // counter at present number STATS_SKIP_FRAMES
+    uint64_t stats_end;            // counter at the last present
     std::vector<uint32_t> picture; // staging for a window surface of another format
 };
 
@@ -103,9 +114,13 @@ void toggle_fullscreen(VideoState& v) {
     v.fullscreen = !v.fullscreen;
 }
 
+// A key pressed and let go between two reads still reads as down once, so a quick tap is not
+// lost between two frames.
 void set_key(SDL_Scancode scancode, bool down) {
     const int32_t dik = sdl_dik_from_scancode(scancode);
-    if (dik > 0 && dik < PLATFORM_KEY_COUNT) video().keys[dik] = down ? 0x80 : 0;
+    if (dik <= 0 || dik >= PLATFORM_KEY_COUNT) return;
+    video().keys[dik] = down ? 0x80 : 0;
+    if (down) video().tapped[dik] = 0x80;
 }
 
 // Handles one SDL event; the platform event it means, or NONE.
@@ -126,6 +141,7 @@ int32_t translate(const SDL_Event& e) {
             v.focused = false;
             ++v.focus_losses;
             std::memset(v.keys, 0, sizeof v.keys); // keys let go elsewhere never come up here
+            std::memset(v.tapped, 0, sizeof v.tapped);
             return PLATFORM_EVENT_FOCUS_LOST;
         case SDL_WINDOWEVENT_CLOSE:
             return PLATFORM_EVENT_QUIT;
@@ -235,11 +251,23 @@ void wait_for_frame_slot(VideoState& v) {
         return;
     }
     while (now + spin_ticks < v.next_due) {
-        const uint64_t sleep_ms = (v.next_due - now - spin_ticks) * 1000 / frequency;
-        SDL_Delay(sleep_ms > 0 ? static_cast<uint32_t>(sleep_ms) : 1);
+        const uint64_t sleep_us = (v.next_due - now - spin_ticks) * 1000000 / frequency;
+        std::this_thread::sleep_for(std::chrono::microseconds(sleep_us > 0 ? sleep_us : 1));
         now = SDL_GetPerformanceCounter();
     }
     while (now < v.next_due) now = SDL_GetPerformanceCounter();
+}
+
+// With VELLANOR_STATS set, a line on stderr every STATS_EVERY presents: how many frames were
+// presented by when (seconds of the performance counter), for the pacing measurements.
+void count_present(VideoState& v) {
+    ++v.presents;
+    if (v.presents % STATS_EVERY != 0 || !SDL_getenv("VELLANOR_STATS")) return;
+    const double seconds = static_cast<double>(SDL_GetPerformanceCounter()) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    std::fprintf(stderr, "vellanor: frames %llu at %.6f s\n",
+                 static_cast<unsigned long long>(v.presents), seconds);
+    std::fflush(stderr);
 }
 
 // SDL falls back to a driver without a screen (offscreen, dummy) when there is no display;
@@ -315,6 +343,7 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     const bool shown =
         v.renderer ? present_accelerated(v, back, gamma) : present_software(v, back, gamma);
     wait_for_frame_slot(v);
+    count_present(v);
     return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
 }
 
@@ -362,5 +391,7 @@ uint32_t sdl_focus_losses() {
 }
 
 void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
-    std::memcpy(state, video().keys, PLATFORM_KEY_COUNT);
+    VideoState& v = video();
+    for (int32_t i = 0; i < PLATFORM_KEY_COUNT; ++i) state[i] = v.keys[i] | v.tapped[i];
+    std::memset(v.tapped, 0, sizeof v.tapped);
 }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Frame pacing and CPU: the real game under Xvfb (1280 x 1024) for 10 seconds, 4 on the
+# instructions screen and 6 of play (before the lady can reach the bee). Prints the presented
+# frames per second (goal 60 +- 1) and the game process's CPU time per second (goal under 10% of
+# one core). Argument: the build directory.
+set -euo pipefail
+build=$(cd "${1:-build-release}" && pwd)
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "pacing: $tool is not installed, skipped"; exit 0; }
+done
+work=$(mktemp -d)
+xvfb_pid=; game_pid=
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display_number=$((500 + RANDOM % 400))
+Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+(cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec ./vellanor) 2>"$work/stderr" &
+game_pid=$!
+window=$(timeout 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
+[[ -n "$window" ]] || { echo "FAIL: no Vellanor window"; exit 1; }
+# Without a window manager nothing gives the window the keyboard focus: give it.
+xdotool mousemove 640 512 windowfocus --sync "$window" 2>/dev/null || true
+sleep 2
+
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+frames() { grep 'vellanor: frames' "$work/stderr" | tail -n 1 | awk '{ print $3, $5 }'; }
+cpu0=$(cpu); t0=$(date +%s.%N); f0=$(frames)
+sleep 4
+xdotool keydown space; sleep 0.1; xdotool keyup space
+sleep 5.9
+cpu1=$(cpu); t1=$(date +%s.%N); f1=$(frames)
+xdotool keydown Escape; sleep 0.1; xdotool keyup Escape
+wait "$game_pid" || true; game_pid=
+
+awk -v c0="$cpu0" -v c1="$cpu1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" -v f0="$f0" -v f1="$f1" 'BEGIN {
+    split(f0, a, " "); split(f1, b, " ")
+    printf "pacing: %.2f presented frames per second, CPU %.1f%% of one core, over %.1f s\n",
+        (b[1] - a[1]) / (b[2] - a[2]), 100 * (c1 - c0) / hz / (t1 - t0), t1 - t0 }'
