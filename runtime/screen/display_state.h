@@ -52,6 +52,12 @@ int32_t sprite_slot_count();
 // blend_table[i][j] = (i * 256) / (65280 / (j + 1)), built by sprites_init.
 extern int32_t blend_table[256][256];
 
+// Clips a width x height shape at (x, y) to a screen_width x screen_height screen, as sprite
+// drawing does. False when no pixel of it lies on the screen; otherwise `source` is the part of
+// the shape to copy (right and bottom counted from its origin) and (x, y) is where it goes.
+bool screen_clip(int32_t screen_width, int32_t screen_height, int32_t* x, int32_t* y, int32_t width,
+                 int32_t height, SurfaceRect* source);
+
 // The windowed branch of screen_flip's present (windowed display file).
 void windowed_present();
 // Identity ramp, set at open.

@@ -7,10 +7,25 @@
 
 namespace {
 
+void show(int32_t slot, int32_t x, int32_t y, bool keyed) {
+    DisplayState& d = display_state();
+    const SpriteSlot* s = sprite_slot(slot);
+    if (!s) return;
+    if (!d.active) return;
+    if (s->surface && s->depth == MASK_DEPTH) return; // a mask is never blitted
+    SurfaceRect source;
+    if (!screen_clip(d.width, d.height, &x, &y, s->width, s->height, &source)) return;
+    d.last_result = surface_blt_fast(d.drawing_target, x, y, s->surface, source, keyed);
+    // A lost sprite comes back from its file; it is drawn from the next call on.
+    if (d.last_result == DDERR_SURFACELOST) sprite_reload(slot);
+}
+
+} // namespace
+
 // Clips a w x h sprite at (x, y) to the screen. False when no pixel of it lies on the screen;
 // otherwise `source` is the part to copy and (x, y) where it goes.
-bool clip_to_screen(int32_t screen_width, int32_t screen_height, int32_t* x, int32_t* y,
-                    int32_t width, int32_t height, SurfaceRect* source) {
+bool screen_clip(int32_t screen_width, int32_t screen_height, int32_t* x, int32_t* y, int32_t width,
+                 int32_t height, SurfaceRect* source) {
     int64_t px = *x, py = *y, w = width, h = height;
     if (px >= screen_width || py >= screen_height || px <= -w || py <= -h) return false;
     if (px + w > screen_width) w = screen_width - px;
@@ -30,21 +45,6 @@ bool clip_to_screen(int32_t screen_width, int32_t screen_height, int32_t* x, int
     *y = static_cast<int32_t>(py);
     return true;
 }
-
-void show(int32_t slot, int32_t x, int32_t y, bool keyed) {
-    DisplayState& d = display_state();
-    const SpriteSlot* s = sprite_slot(slot);
-    if (!s) return;
-    if (!d.active) return;
-    if (s->surface && s->depth == MASK_DEPTH) return; // a mask is never blitted
-    SurfaceRect source;
-    if (!clip_to_screen(d.width, d.height, &x, &y, s->width, s->height, &source)) return;
-    d.last_result = surface_blt_fast(d.drawing_target, x, y, s->surface, source, keyed);
-    // A lost sprite comes back from its file; it is drawn from the next call on.
-    if (d.last_result == DDERR_SURFACELOST) sprite_reload(slot);
-}
-
-} // namespace
 
 void sprite_show(int32_t slot, int32_t x, int32_t y) {
     show(slot, x, y, false);

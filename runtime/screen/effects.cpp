@@ -18,23 +18,10 @@ struct FxBlock {
 // Clips a shape of w x h pixels at (x, y) as sprite drawing does; false when nothing is left.
 bool clip_block(int32_t x, int32_t y, int32_t w, int32_t h, int32_t screen_width,
                 int32_t screen_height, FxBlock* block) {
-    int64_t bx = x, by = y, bw = w, bh = h;
-    if (bx >= screen_width || by >= screen_height || bx <= -bw || by <= -bh) return false;
-    if (bx + bw > screen_width) bw = screen_width - bx;
-    if (by + bh > screen_height) bh = screen_height - by;
-    int64_t left = 0, top = 0;
-    if (bx < 0) {
-        left = -bx;
-        bx = 0;
-    }
-    if (by < 0) {
-        top = -by;
-        by = 0;
-    }
-    if (bw - left <= 0 || bh - top <= 0) return false;
-    *block = {static_cast<int32_t>(bx),        static_cast<int32_t>(by),
-              static_cast<int32_t>(left),      static_cast<int32_t>(top),
-              static_cast<int32_t>(bw - left), static_cast<int32_t>(bh - top)};
+    SurfaceRect part;
+    if (!screen_clip(screen_width, screen_height, &x, &y, w, h, &part)) return false;
+    if (part.right - part.left <= 0 || part.bottom - part.top <= 0) return false;
+    *block = {x, y, part.left, part.top, part.right - part.left, part.bottom - part.top};
     return true;
 }
 
