@@ -212,8 +212,8 @@ class DialogsHelperTest : public ::testing::Test {
                               << "exit $(cat \"$d/status.$1\" 2>/dev/null || echo 0)\n";
         fs::permissions(script, fs::perms::owner_all);
         setenv("VELLANOR_DIALOGS", script.c_str(), 1);
-        if (!str_workspace_begin()) str_workspace_init();
-        str_set_cursor(str_workspace_begin());
+        // A fresh workspace and buffer: other suites in this process may have destroyed the heap.
+        str_workspace_init();
         requesters_init();
     }
     void TearDown() override {

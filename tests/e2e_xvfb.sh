@@ -4,6 +4,9 @@
 # failures without a display and without a sound device. Arguments: build dir, source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
+source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
+# In the sanitizer build, leaks of the system libraries SDL drives are not ours to report.
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:fast_unwind_on_malloc=0"
 game="$build/vellanor"
 replay="$build/tools/replay/vellanor-replay"
 for tool in Xvfb xdotool import convert; do

@@ -165,9 +165,7 @@ int32_t dialogs_font_state_height() {
 }
 
 void requesters_init() {
-    if (!requesters.file_name) {
-        requesters.file_name = static_cast<char*>(heap_alloc(DIALOGS_FILE_BUFFER_SIZE, true));
-    }
+    requesters.file_name = static_cast<char*>(heap_alloc(DIALOGS_FILE_BUFFER_SIZE, true));
 }
 
 int32_t request_colour() {
