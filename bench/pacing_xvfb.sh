@@ -17,11 +17,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display_number=$((500 + RANDOM % 400))
-Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../tests/xvfb_support.bash"
+start_xvfb 1280x1024 || exit 1
 (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec ./vellanor) 2>"$work/stderr" &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)

@@ -16,9 +16,9 @@ trap 'rm -rf "$work"' EXIT
 
 # Random keys: every 7..70 frames a new set of held keys, Escape never (it would end the run).
 awk -v frames="$frames" 'BEGIN {
-    srand(20261222); split("- up down left right space up,left down,right space,up", sets, " ");
+    srand(20261222); n = split("none up down left right space up,left down,right space,up", sets, " ");
     for (f = 0; f < frames; f += 7 + int(rand() * 64)) {
-        k = sets[1 + int(rand() * 10)]; gsub(",", " ", k); print f, k
+        k = sets[1 + int(rand() * n)]; gsub(",", " ", k); if (k == "none") k = "-"; print f, k
     }
 }' >"$work/script"
 
@@ -37,17 +37,17 @@ if [[ -z "${VALGRIND_FRAMES:-}" ]]; then
         fi
         sleep 1
     done
-    wait "$pid"; rc=$?
+    rc=0; wait "$pid" || rc=$?
     tail -n 1 "$work/out"
     echo "frames $frames in $(( $(date +%s) - start )) s, exit $rc"
     echo "peak RSS up to frame 100000: ${peak_early} kB; after it: ${peak_late} kB"
     grep -E 'ERROR|runtime error' "$work/out" && exit 1
     exit $rc
 else
+    rc=0
     valgrind --error-exitcode=3 --leak-check=full --errors-for-leak-kinds=definite \
         "$replay" --data "$data" --script "$work/script" --frames "$VALGRIND_FRAMES" \
-        >/dev/null 2>"$work/valgrind"
-    rc=$?
+        >/dev/null 2>"$work/valgrind" || rc=$?
     grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|in use at exit' "$work/valgrind"
     exit $rc
 fi

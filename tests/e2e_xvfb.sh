@@ -41,11 +41,8 @@ printf '0 -\n1 space\n2 -\n3 escape\n' >"$work/script"
     --dump-frames 1,3,8 >/dev/null || fail "replay of the reference frames"
 
 # --- the game under Xvfb at 1280 x 1024: the 640 x 480 picture at 2x, 32 rows from the top ---
-display_number=$((90 + RANDOM % 400))
-Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/xvfb_support.bash"
+start_xvfb 1280x1024 || exit 1
 (cd "$build" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
@@ -54,7 +51,7 @@ window=$(timeout 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 
 xdotool mousemove 640 512 windowfocus --sync "$window" 2>/dev/null || true
 sleep 1.5
 
-shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
+shot() { timeout 20 import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
 # The region (x, y, w, h) of the 640 x 480 picture, from a screenshot, at 1x.
 crop_shot() { convert "$work/$1.png" -crop 1280x960+0+32 +repage -sample 640x480 \
     -crop "$3x$4+$2" +repage "$work/$1-$5.png"; }

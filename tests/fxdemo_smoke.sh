@@ -31,11 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display_number=$((500 + RANDOM % 400))
-Xvfb ":$display_number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/xvfb_support.bash"
+start_xvfb 1024x768 || exit 1
 SDL_AUDIODRIVER=dummy FXDEMO_FRAMES=420 "$demo" >"$work/demo.log" 2>&1 &
 demo_pid=$!
 xdotool search --sync --name fxdemo >/dev/null 2>&1 || fail "no fxdemo window"
