@@ -32,7 +32,7 @@ test: build build-asan
 bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	build-release/bench/vellanor_bench --benchmark_counters_tabular=true
+	build-release/bench/vellanor_bench
 	bench/pacing_xvfb.sh build-release
 
 fuzz: deps
