@@ -167,6 +167,15 @@ TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
     platform()->key_state(keys);
     EXPECT_EQ(keys[1], 0);
 
+    // A tap within one frame reads as down once, then up.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    push_key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+    screen_flip();
+    platform()->key_state(keys);
+    EXPECT_EQ(keys[57], 0x80) << "a key let go before the read still counts once";
+    platform()->key_state(keys);
+    EXPECT_EQ(keys[57], 0);
+
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
     screen_flip();
     EXPECT_EQ(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
