@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libgtk-3-dev
-          xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev valgrind)
+          xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core clang libclang-rt-14-dev
+          valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,9 +13,9 @@ constexpr int32_t MASK_DEPTH = -2;
 
 int32_t sprites_init(int32_t max_slot);
 int32_t screen_open(int32_t width, int32_t height, int32_t depth, const char* title);
-int32_t screen_open_windowed(ScreenWindow window, int32_t x_offset, int32_t y_offset,
-                             int32_t width, int32_t height, int32_t stretch,
-                             int32_t right_margin, int32_t bottom_margin);
+int32_t screen_open_windowed(ScreenWindow window, int32_t x_offset, int32_t y_offset, int32_t width,
+                             int32_t height, int32_t stretch, int32_t right_margin,
+                             int32_t bottom_margin);
 void screen_close();
 void screen_flip();
 int32_t screen_set_frame_rate(int32_t frames_per_second);
