@@ -65,8 +65,8 @@ struct Platform {
     PlatformWindow* (*display_window)();
     // Shows the back buffer and waits for the frame's slot. Called by screen_flip while active.
     int32_t (*present)(const PlatformImage* back, const PlatformGamma* gamma);
-    // Called by screen_flip instead of present while the display is inactive, so that a host
-    // with a virtual clock still counts the frame. The SDL host does nothing.
+    // Called by screen_flip instead of present while the display is inactive: the headless host
+    // counts the frame on its virtual clock, the SDL host waits for the frame's slot.
     void (*frame_skipped)();
     // Brings a lost display back (mode and window); called by screen_flip's recovery.
     bool (*display_restore)();

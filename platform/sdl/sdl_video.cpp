@@ -347,7 +347,12 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
 }
 
-void sdl_frame_skipped() {}
+// The window is in the background: nothing is shown, but the frame still takes its slot, so the
+// game neither races ahead nor burns a core while the player is away.
+void sdl_frame_skipped() {
+    VideoState& v = video();
+    if (v.window) wait_for_frame_slot(v);
+}
 
 bool sdl_display_restore() {
     VideoState& v = video();
