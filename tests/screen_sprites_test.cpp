@@ -257,6 +257,13 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                     },
                     0, false, Fields::new_file},
+        // Found by the fuzzer: rows of 5.9 GB times 1.6 G rows overflowed the size arithmetic.
+        FailureCase{"wide_and_tall_fuzz_fixture", 24, SPRITE_MODE_SYSMEM,
+                    [](const std::string&) {
+                        return std::string(VELLANOR_SOURCE_DIR) +
+                               "/tests/fixtures/bmp-wide-and-tall.bmp";
+                    },
+                    0, false, Fields::new_file},
         FailureCase{"mask_rows_past_the_end", 16, SPRITE_MODE_MASK,
                     [](const std::string& n) {
                         std::vector<uint8_t> b = bmp_bytes(Bmp{NEW_W, NEW_H, 8, {}});

@@ -109,8 +109,10 @@ char* copy_text(const char* text) {
 bool row_layout(int32_t width, int32_t height, int32_t bytes_per_pixel, RowLayout* layout) {
     layout->row_bytes = int64_t{width} * bytes_per_pixel;
     layout->stride = (layout->row_bytes + 3) & ~int64_t{3};
+    // The stride is tested first: a wide row times a tall picture would overflow even 64 bits.
+    if (layout->stride > INT32_MAX) return false;
     layout->total = layout->stride * height;
-    return layout->stride <= INT32_MAX && layout->total <= INT32_MAX;
+    return layout->total <= INT32_MAX;
 }
 
 // The rows the header promises lie inside the file.
