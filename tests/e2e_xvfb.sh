@@ -39,6 +39,11 @@ echo "ok: start-up failures report and exit 0"
 printf '0 -\n1 space\n2 -\n3 escape\n' >"$work/script"
 "$replay" --data "$build/data" --script "$work/script" --frames 8 --dump "$work/ref" \
     --dump-frames 1,3,8 >/dev/null || fail "replay of the reference frames"
+# ... and the start tile once the bee has flown off it to the right: an empty path tile.
+printf '0 -\n1 space\n2 -\n3 right\n4 -\n' >"$work/script-moved"
+"$replay" --data "$build/data" --script "$work/script-moved" --frames 60 --dump "$work/ref-moved" \
+    --dump-frames 60 >/dev/null || fail "replay of the moved bee"
+mv "$work/ref-moved/frame-000060.bmp" "$work/ref/moved.bmp"
 
 # --- the game under Xvfb at 1280 x 1024: the 640 x 480 picture at 2x, 32 rows from the top ---
 source "$(dirname "$0")/xvfb_support.bash"
@@ -60,37 +65,35 @@ crop_ref() { convert "$work/ref/$1" -crop "$3x$4+$2" +repage "$work/ref-$5.png";
 differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
 same() { awk -v d="$(differ "$1" "$2")" 'BEGIN { exit !(d != "" && d < 0.02) }'; }
 
-shot instructions
-crop_shot instructions 80+90 320 160 text
-crop_ref frame-000001.bmp 80+90 320 160 text
-same "$work/instructions-text.png" "$work/ref-text.png" ||
-    fail "instructions text differs from the replay (MAE $(differ "$work/instructions-text.png" "$work/ref-text.png"))"
+# Takes screenshots until the region of the picture equals the replay's frame there (a loaded
+# machine may take a while to draw), up to 10 s. Leaves the matching shot as NAME.png.
+shows() {
+    local name=$1 frame=$2 at=$3 w=$4 h=$5
+    crop_ref "$frame" "$at" "$w" "$h" "$name"
+    for _ in $(seq 20); do
+        shot "$name"
+        crop_shot "$name" "$at" "$w" "$h" region
+        same "$work/$name-region.png" "$work/ref-$name.png" && return 0
+        sleep 0.5
+    done
+    echo "MAE $(differ "$work/$name-region.png" "$work/ref-$name.png")"
+    return 1
+}
+
+shows instructions frame-000001.bmp 80+90 320 160 || fail "instructions text differs from the replay"
 echo "ok: the instructions screen shows its text"
 
-xdotool key space
-sleep 1
-shot play
-crop_shot play 32+32 384 32 hedge
-crop_ref frame-000003.bmp 32+32 384 32 hedge
-same "$work/play-hedge.png" "$work/ref-hedge.png" || fail "the play frame shows no maze"
-crop_shot play 64+64 32 32 bee-before
-crop_ref frame-000003.bmp 64+64 32 32 bee-start
+xdotool keydown space; sleep 0.1; xdotool keyup space
+shows play frame-000003.bmp 32+32 384 32 || fail "the play frame shows no maze"
 echo "ok: a play frame shows the maze"
 
 xdotool keydown Right; sleep 0.3; xdotool keyup Right
-sleep 1
-shot moved
-crop_shot moved 64+64 32 32 bee-after
-same "$work/moved-bee-after.png" "$work/play-bee-before.png" && fail "the bee did not move"
+shows moved moved.bmp 64+64 32 32 || fail "the bee did not leave its start tile"
 echo "ok: the bee moves after an arrow key"
 
-xdotool key Escape
+xdotool keydown Escape; sleep 0.1; xdotool keyup Escape
 escaped=$(date +%s.%N)
-sleep 2
-shot credits
-crop_shot credits 48+45 150 280 names
-crop_ref frame-000008.bmp 48+45 150 280 names
-same "$work/credits-names.png" "$work/ref-names.png" || fail "the credits do not show"
+shows credits frame-000008.bmp 48+45 150 280 || fail "the credits do not show"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 12 s after Escape"
 wait "$game_pid"; rc=$?; game_pid=
