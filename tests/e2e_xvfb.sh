@@ -26,11 +26,16 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # --- start-up failures: no X display at all, and no sound device ---
-out=$(cd "$build" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy \
-      timeout 20 "$game" 2>&1); rc=$?
+# Output goes to files, not pipes: a helper process the libraries leave behind must not hold
+# the test up; -k kills a game that ignores the first signal.
+(cd "$build" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy \
+    timeout -k 5 20 "$game" >"$work/no-display.log" 2>&1); rc=$?
+out=$(cat "$work/no-display.log")
 [[ $rc -eq 0 ]] || fail "no display: exit code $rc"
 grep -q "Could Not Initialize 640x480x16 Display" <<<"$out" || fail "no display: got '$out'"
-out=$(cd "$build" && SDL_AUDIODRIVER=nosuchdriver timeout 20 "$game" 2>&1); rc=$?
+(cd "$build" && SDL_AUDIODRIVER=nosuchdriver timeout -k 5 20 "$game" >"$work/no-sound.log" 2>&1)
+rc=$?
+out=$(cat "$work/no-sound.log")
 [[ $rc -eq 0 ]] || fail "no sound: exit code $rc"
 grep -q "Can't open DirectX 7 Or Sound Card is not present" <<<"$out" || fail "no sound: got '$out'"
 echo "ok: start-up failures report and exit 0"
@@ -50,13 +55,13 @@ source "$(dirname "$0")/xvfb_support.bash"
 start_xvfb 1280x1024 || exit 1
 (cd "$build" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
+window=$(timeout -k 5 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
 [[ -n "$window" ]] || { echo "FAIL: no Vellanor window"; exit 1; }
 # Without a window manager nothing gives the window the keyboard focus: give it.
 xdotool mousemove 640 512 windowfocus --sync "$window" 2>/dev/null || true
 sleep 1.5
 
-shot() { timeout 20 import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
+shot() { timeout -k 5 20 import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
 # The region (x, y, w, h) of the 640 x 480 picture, from a screenshot, at 1x.
 crop_shot() { convert "$work/$1.png" -crop 1280x960+0+32 +repage -sample 640x480 \
     -crop "$3x$4+$2" +repage "$work/$1-$5.png"; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -280,6 +281,22 @@ bool video_driver_shows_anything() {
     return asked && std::strstr(asked, driver) != nullptr;
 }
 
+// Unless SDL_VIDEODRIVER names a driver, SDL is offered only the drivers that show a screen,
+// so that without a display it fails at once instead of starting its offscreen driver (which
+// brings up a software GL stack only to be refused).
+void offer_screen_drivers_only() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy")) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 } // namespace
 
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
@@ -288,6 +305,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     if (v.window) sdl_display_close();
     if (width <= 0 || height <= 0) return false;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        offer_screen_drivers_only();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         if (!video_driver_shows_anything()) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
