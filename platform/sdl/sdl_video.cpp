@@ -39,6 +39,7 @@ struct VideoState {
     uint64_t frame_period;              // performance-counter ticks
     uint64_t next_due;
     uint64_t presents;             // for VELLANOR_STATS
+    bool report_presents;          // VELLANOR_STATS was set when the display opened
     uint64_t stats_start;          // counter at present number STATS_SKIP_FRAMES
     uint64_t stats_end;            // counter at the last present
     std::vector<uint32_t> picture; // staging for a window surface of another format
@@ -263,7 +264,7 @@ void wait_for_frame_slot(VideoState& v) {
 // presented by when (seconds of the performance counter), for the pacing measurements.
 void count_present(VideoState& v) {
     ++v.presents;
-    if (v.presents % STATS_EVERY != 0 || !SDL_getenv("VELLANOR_STATS")) return;
+    if (!v.report_presents || v.presents % STATS_EVERY != 0) return;
     const double seconds = static_cast<double>(SDL_GetPerformanceCounter()) /
                            static_cast<double>(SDL_GetPerformanceFrequency());
     std::fprintf(stderr, "vellanor: frames %llu at %.6f s\n",
@@ -338,6 +339,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     const int32_t rate = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
     v.frame_period = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
     v.next_due = SDL_GetPerformanceCounter();
+    v.report_presents = SDL_getenv("VELLANOR_STATS") != nullptr;
     SDL_RaiseWindow(v.window);
     return true;
 }
