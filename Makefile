@@ -1,22 +1,30 @@
 # The two commands of the Quick start, and the maintainer's extras.
 #   make play   build and play the game
-#   make test   build normally and with sanitizers, run every test in both builds, then
-#               each fuzz harness for 20 seconds
+#   make test   build normally and with sanitizers, run every test in both builds, every other
+#               platform's tests (mk/*.mk add theirs to TEST_TARGETS), then each fuzz harness
+#               for 20 seconds
 #   make bench  Release build, every benchmark in one table, then frame pacing under Xvfb
 #   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+# Package groups of tools/deps/ that make test installs; mk/*.mk add theirs.
+TEST_DEPS := play test
+# Targets make test runs after the two native builds' tests; mk/*.mk add theirs.
+TEST_TARGETS :=
 
-.PHONY: play test bench fuzz deps build build-asan clean
+.PHONY: play test bench fuzz deps deps-test build build-asan test-native clean
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh play
 
-build: deps
+deps-test:
+	@tools/install-deps.sh $(TEST_DEPS)
+
+build: deps-test
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
-build-asan: deps
+build-asan: deps-test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
@@ -24,21 +32,26 @@ play: build
 	@test -x build/vellanor || { echo "The game is not built yet (build/vellanor is missing)." >&2; exit 1; }
 	cd build && ./vellanor
 
-test: build build-asan
+test-native: deps-test build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
 
-bench: deps
+bench: deps-test
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	build-release/bench/vellanor_bench
 	bench/pacing_xvfb.sh build-release
 
-fuzz: deps
+fuzz: deps-test
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-fuzz $(CLEAN_DIRS)
+
+# Each further platform or packaging step brings its targets in a file of its own.
+-include mk/*.mk
+
+test: test-native $(TEST_TARGETS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
