@@ -230,6 +230,57 @@ TEST_F(Assets, HedgeAndPathTilesMeetWithoutSeams) {
     EXPECT_NE(path.pixels, flower.pixels);
 }
 
+double luminance(uint32_t rgb) {
+    return 0.299 * (rgb >> 16 & 0xFF) + 0.587 * (rgb >> 8 & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+
+TEST_F(Assets, TheBeeStandsOutOnThePathAndHedgesAreLitFromAbove) {
+    // The bee's silhouette, every pixel next to a transparent one, against the path's mean.
+    Picture path = picture("black.bmp");
+    double ground = 0.0;
+    for (uint32_t rgb : path.pixels) ground += luminance(rgb);
+    ground /= static_cast<double>(path.pixels.size());
+    for (const Expected& e : expected_bitmaps()) {
+        if (!(e.slot >= 20 && e.slot <= 59) && !(e.slot >= 12 && e.slot <= 14)) continue;
+        Picture p = picture(e.file);
+        int32_t edge = 0, faint = 0;
+        for (int32_t y = 0; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x) {
+                uint32_t rgb = p.pixels[static_cast<size_t>(y) * p.width + x];
+                if (rgb == 0) continue;
+                bool touches = false;
+                const int32_t dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+                for (int32_t k = 0; k < 4; ++k) {
+                    int32_t nx = x + dx[k], ny = y + dy[k];
+                    touches |= nx < 0 || ny < 0 || nx >= p.width || ny >= p.height ||
+                               p.pixels[static_cast<size_t>(ny) * p.width + nx] == 0;
+                }
+                if (!touches) continue;
+                ++edge;
+                if (luminance(rgb) - ground < 80.0) ++faint;
+            }
+        EXPECT_GT(edge, 0) << e.file;
+        EXPECT_EQ(faint, 0) << e.file << ": edge pixels that melt into the path (" << edge
+                            << " at the edge)";
+    }
+    // A hedge tile: its top edge brightest, then its leafy top, then the front face, darkest
+    // where it meets the path.
+    for (const char* file : {"bush1.bmp", "bush2.bmp"}) {
+        Picture p = picture(file);
+        auto rows = [&p](int32_t from, int32_t to) {
+            double sum = 0.0;
+            for (int32_t y = from; y <= to; ++y)
+                for (int32_t x = 0; x < p.width; ++x)
+                    sum += luminance(p.pixels[static_cast<size_t>(y) * p.width + x]);
+            return sum / ((to - from + 1) * p.width);
+        };
+        const double edge = rows(0, 1), top = rows(2, 20), face = rows(24, 30), base = rows(31, 31);
+        EXPECT_GT(edge, top + 10.0) << file;
+        EXPECT_GT(top, face + 10.0) << file;
+        EXPECT_GT(face, base) << file;
+    }
+}
+
 // Loads every file through the runtime on a headless 16-bit display and its sound slots.
 TEST_F(Assets, EveryFileLoadsThroughTheRuntimeOnA16BitDisplay) {
     ASSERT_TRUE(platform_select("headless"));
