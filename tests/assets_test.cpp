@@ -6,6 +6,7 @@
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 #include "runtime/sound/sound.h"
+#include "vellanor_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -118,9 +119,9 @@ class Assets : public testing::Test {
         fs::remove_all(root);
         fs::create_directories(root);
         for (const char* run : {"a", "b"}) {
-            std::string command = std::string("'") + GENERATOR + "' '" +
-                                  (root / run / "data").string() + "' '" +
-                                  (root / run / "sheet.bmp").string() + "'";
+            std::string command =
+                std::string("'") + GENERATOR + "' '" + (root / run / "data").string() + "' '" +
+                (root / run / "sheet.bmp").string() + "' '" + (root / run / "icons").string() + "'";
             run_status[run[0] - 'a'] = std::system(command.c_str());
         }
     }
@@ -163,6 +164,11 @@ TEST_F(Assets, SameBytesOnEveryRunAndNothingElseInTheFolder) {
     Picture p;
     EXPECT_TRUE(parse_bmp(sheet, &p)) << "the contact sheet";
     EXPECT_TRUE(sheet == read_file(root / "b" / "sheet.bmp")) << "the contact sheet differs";
+    for (const auto& entry : fs::directory_iterator(root / "a" / "icons")) {
+        const fs::path name = entry.path().filename();
+        EXPECT_TRUE(read_file(entry.path()) == read_file(root / "b" / "icons" / name))
+            << name << " differs between two runs";
+    }
 }
 
 struct SizeRule {
@@ -321,6 +327,58 @@ TEST_F(Assets, EveryFileLoadsThroughTheRuntimeOnA16BitDisplay) {
     sounds_free_all();
     sounds_reset();
     headless_reset();
+}
+
+// Runs `command` and returns what it printed on stdout.
+Bytes command_output(const std::string& command) {
+    Bytes out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    uint8_t buffer[65536];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.insert(out.end(), buffer, buffer + count);
+    ::pclose(pipe);
+    return out;
+}
+
+TEST_F(Assets, IconsDecodeToTheBeeAtEverySizeWithTransparency) {
+    if (std::system("identify -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    // The window's pixel table, from the build's own run of the generator, is the reference:
+    // every PNG, decoded by ImageMagick, is it scaled with whole pixels.
+    ASSERT_EQ(VELLANOR_ICON_SIZE, 64);
+    int32_t clear = 0;
+    for (uint32_t argb : vellanor_icon_64) {
+        EXPECT_TRUE(argb >> 24 == 0 || argb >> 24 == 255) << std::hex << argb;
+        clear += argb == 0;
+    }
+    EXPECT_GT(clear, 64 * 64 / 5) << "transparent around the bee";
+    EXPECT_LT(clear, 64 * 64 * 4 / 5) << "the bee fills the icon";
+    for (int32_t size : {32, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string png =
+            (root / "a" / "icons" / ("vellanor-" + std::to_string(size) + ".png")).string();
+        ASSERT_TRUE(fs::exists(png));
+        Bytes described =
+            command_output("identify -format '%m %w %h %[channels]' '" + png + "' 2>&1");
+        const std::string wanted =
+            "PNG " + std::to_string(size) + " " + std::to_string(size) + " srgba";
+        EXPECT_EQ(std::string(described.begin(), described.end()), wanted);
+        Bytes rgba = command_output("convert '" + png + "' RGBA:- 2>/dev/null");
+        ASSERT_EQ(rgba.size(), static_cast<size_t>(size) * size * 4);
+        int32_t differ = 0;
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+                const uint32_t got =
+                    static_cast<uint32_t>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+                uint32_t want = vellanor_icon_64[(y * 64 / size) * 64 + x * 64 / size];
+                if (want >> 24 == 0) want = 0; // a clear pixel's colour does not matter
+                if ((got >> 24 == 0 ? 0u : got) != want) ++differ;
+            }
+        EXPECT_EQ(differ, 0) << png << " differs from the window's icon table";
+    }
 }
 
 struct SoundRule {
