@@ -19,23 +19,34 @@ double band_weight(double hz) {
     return 0.5 + 0.5 * std::cos(PI * (hz - BAND_FADE_HZ) / (BAND_TOP_HZ - BAND_FADE_HZ));
 }
 
-// One sample of a band-limited wave, summed from its harmonics with the cosines of k times the
-// angle built by recurrence. No wave has a constant term, so none carries a DC offset: the
+// The harmonics' amplitudes of a wave, k = 1 up to the highest below the band's top at
+// `lowest_hz` (index k - 1). No wave has a constant term, so none carries a DC offset: the
 // pulse is shifted by its mean, which is where the offset of a narrow pulse came from.
 //   triangle: -8 / pi^2 * sum over odd k of cos(k a) / k^2, a = 2 pi phase
 //   pulse:    sum over k of 4 sin(k pi duty) / (k pi) * cos(k a), a = 2 pi (phase - duty / 2)
-double oscillator(Wave wave, double phase, double duty, double hz) {
-    if (wave == WAVE_SINE) return hz < BAND_TOP_HZ ? std::sin(2.0 * PI * phase) : 0.0;
-    const double angle = 2.0 * PI * (wave == WAVE_PULSE ? phase - duty / 2.0 : phase);
+std::vector<double> harmonics(Wave wave, double duty, double lowest_hz) {
+    std::vector<double> amplitudes;
+    if (wave == WAVE_SINE) return {1.0};
+    for (int32_t k = 1; k * lowest_hz < BAND_TOP_HZ; ++k) {
+        if (wave == WAVE_TRIANGLE)
+            amplitudes.push_back((k % 2) ? -8.0 / (PI * PI * k * k) : 0.0);
+        else
+            amplitudes.push_back(4.0 * std::sin(k * PI * duty) / (k * PI));
+    }
+    return amplitudes;
+}
+
+// One sample of a band-limited wave at `hz`, summed from its harmonics, with the cosines of k
+// times the angle built by recurrence.
+double oscillator(const Note& n, const std::vector<double>& amplitudes, double phase, double hz) {
+    if (n.wave == WAVE_SINE) return hz < BAND_TOP_HZ ? std::sin(2.0 * PI * phase) : 0.0;
+    const double angle = 2.0 * PI * (n.wave == WAVE_PULSE ? phase - n.duty / 2.0 : phase);
     const double c1 = std::cos(angle);
     double previous = 1.0, current = c1, sum = 0.0;
-    for (int32_t k = 1; k * hz < BAND_TOP_HZ; ++k) {
-        double amplitude;
-        if (wave == WAVE_TRIANGLE)
-            amplitude = (k % 2) ? -8.0 / (PI * PI * k * k) : 0.0;
-        else
-            amplitude = 4.0 * std::sin(k * PI * duty) / (k * PI);
-        sum += amplitude * band_weight(k * hz) * current;
+    for (size_t i = 0; i < amplitudes.size(); ++i) {
+        const double harmonic_hz = static_cast<double>(i + 1) * hz;
+        if (harmonic_hz >= BAND_TOP_HZ) break;
+        sum += amplitudes[i] * band_weight(harmonic_hz) * current;
         const double next = 2.0 * c1 * current - previous;
         previous = current;
         current = next;
@@ -89,6 +100,9 @@ void mix_note(std::vector<double>& mix, const Note& n) {
     const int64_t first = std::lround(n.start_s * SAMPLE_RATE);
     const int64_t count = std::lround(n.length_s * SAMPLE_RATE);
     const double ratio = n.end_hz / n.start_hz;
+    // The lowest pitch the note reaches, for the longest list of harmonics it needs.
+    const double lowest_hz = std::fmin(n.start_hz, n.end_hz) * (1.0 - n.vibrato_depth);
+    const std::vector<double> amplitudes = harmonics(n.wave, n.duty, lowest_hz);
     double phase = 0.0;
     for (int64_t i = 0; i < count; ++i) {
         int64_t at = first + i;
@@ -99,7 +113,7 @@ void mix_note(std::vector<double>& mix, const Note& n) {
             hz *= 1.0 + n.vibrato_depth * std::sin(2.0 * PI * n.vibrato_hz * t);
         phase += hz / SAMPLE_RATE;
         mix[static_cast<size_t>(at)] +=
-            n.level * envelope(n, t) * oscillator(n.wave, phase, n.duty, hz);
+            n.level * envelope(n, t) * oscillator(n, amplitudes, phase, hz);
     }
 }
 
