@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t DEFAULT_REFRESH = 60;
 constexpr int32_t WINDOWED_FACTOR = 2; // Alt+Enter's window is twice the mode's size
 // Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
 // microseconds, a spin this short costs little.
@@ -253,7 +252,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     sdl_events_display_shown();
     create_renderer(v);
 
-    const int32_t rate = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
+    const int32_t rate = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
     v.frame_period = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
     v.next_due = SDL_GetPerformanceCounter();
     v.report_presents = SDL_getenv("VELLANOR_STATS") != nullptr;
