@@ -49,6 +49,7 @@ using PlatformAudioPull = void (*)(int16_t* samples, int32_t frames, void* user)
 
 constexpr int32_t PLATFORM_AUDIO_RATE = 44100;
 constexpr int32_t PLATFORM_KEY_COUNT = 256;
+constexpr uint8_t PLATFORM_KEY_DOWN = 0x80; // a key's entry in key_state while it is down
 // Presents per second when the display is opened with a refresh rate of 0.
 constexpr int32_t PLATFORM_DEFAULT_REFRESH = 60;
 
@@ -171,8 +172,8 @@ struct Platform {
     // Default: 0.
     uint32_t (*focus_losses)();
     // Called by keyboard_poll: copies the state of all 256 keys, indexed by DirectInput scan
-    // code, 0x80 when down or tapped since the last call; the call clears the latched taps
-    // (platform/key_latch.h keeps both for a peer). Default: every key up.
+    // code, PLATFORM_KEY_DOWN when down or tapped since the last call; the call clears the latched
+    // taps (platform/key_latch.h keeps both for a peer). Default: every key up.
     void (*key_state)(uint8_t state[PLATFORM_KEY_COUNT]);
 
     // --- audio (sounds_init, the mixer) ---

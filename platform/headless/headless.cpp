@@ -84,7 +84,7 @@ void lose_display() {
 void hold_keys(const std::vector<uint8_t>& scan_codes) {
     HeadlessState& s = state();
     std::memset(s.keys, 0, sizeof s.keys);
-    for (uint8_t code : scan_codes) s.keys[code] = 0x80;
+    for (uint8_t code : scan_codes) s.keys[code] = PLATFORM_KEY_DOWN;
 }
 
 // Applies every script line whose frame has been reached.
