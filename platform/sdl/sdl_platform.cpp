@@ -1,6 +1,5 @@
 // The SDL host's entry table, and its process services: start, message boxes, clock and exit.
 #include "platform/sdl/sdl_internal.h"
-#include "platform/sdl/sdl_video.h"
 
 #include <cstdio>
 #include <cstdlib>
