@@ -53,6 +53,18 @@ for bad in "--bogus" "-x" "--scale 0" "--scale" "extra"; do
 done
 echo "ok: bad command lines print a reason and the usage on stderr, exit 2"
 
+# The manual page formats without a warning and names every option the usage names.
+if command -v groff >/dev/null; then
+    page="$source_dir/docs/vellanor.6"
+    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+    [[ -z "$warnings" ]] || fail "the manual page warns: $warnings"
+    text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+    for option in $(grep -oE -- '--[a-z]+' "$work/help.out" | sort -u); do
+        grep -qF -- "$option" <<<"$text" || fail "the manual page lacks $option"
+    done
+    echo "ok: the manual page formats cleanly and names every option"
+fi
+
 # No data anywhere: a copy of the game in a folder of its own, started from an empty folder.
 installed=$(tail -n 1 "$work/help.out" | sed 's/^ *//')
 if [[ -d "$installed" ]]; then
