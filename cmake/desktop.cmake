@@ -11,7 +11,6 @@ target_sources(vellanor_platform PRIVATE ${CMAKE_BINARY_DIR}/generated/build_inf
 
 # --- installed like a desktop game: cmake --install build [--prefix DIR] ---
 set(VELLANOR_ICON_SIZES 32 64 128 256)
-set(VELLANOR_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(VELLANOR_APP_ID org.vellanor.vellanor)
 
 install(TARGETS vellanor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -24,7 +23,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/vellanor.6 DESTINATION ${CMAKE_INSTALL_MA
 foreach(size ${VELLANOR_ICON_SIZES})
   install(FILES ${VELLANOR_ICON_DIR}/vellanor-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME vellanor.png OPTIONAL)
+          RENAME vellanor.png)
 endforeach()
 
 # --- the Debian package: cpack -G DEB in the build folder (make deb) ---

@@ -12,7 +12,7 @@ game="$build/vellanor"
 work=$(mktemp -d)
 game_pid=
 cleanup() {
-    [[ -n "$game_pid" ]] && kill -9 "$game_pid" 2>/dev/null
+    [[ -n "$game_pid" ]] && { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
