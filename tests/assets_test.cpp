@@ -1,16 +1,20 @@
 // The generated data folder: the same bytes on every run, every file loads through the runtime's
-// own loaders on a 16-bit display, the sizes the screens need, the key rule and the sounds.
+// own loaders on a 16-bit display, the sizes the screens need, the key rule, the sounds' level,
+// offset, band and headroom.
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 #include "runtime/sound/sound.h"
+#include "vellanor_icon.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+
+constexpr double PI = 3.14159265358979323846;
 
 const char* const GENERATOR = VELLANOR_BUILD_DIR "/tools/assetgen/vellanor-assetgen";
 
@@ -113,9 +119,9 @@ class Assets : public testing::Test {
         fs::remove_all(root);
         fs::create_directories(root);
         for (const char* run : {"a", "b"}) {
-            std::string command = std::string("'") + GENERATOR + "' '" +
-                                  (root / run / "data").string() + "' '" +
-                                  (root / run / "sheet.bmp").string() + "'";
+            std::string command =
+                std::string("'") + GENERATOR + "' '" + (root / run / "data").string() + "' '" +
+                (root / run / "sheet.bmp").string() + "' '" + (root / run / "icons").string() + "'";
             run_status[run[0] - 'a'] = std::system(command.c_str());
         }
     }
@@ -158,6 +164,11 @@ TEST_F(Assets, SameBytesOnEveryRunAndNothingElseInTheFolder) {
     Picture p;
     EXPECT_TRUE(parse_bmp(sheet, &p)) << "the contact sheet";
     EXPECT_TRUE(sheet == read_file(root / "b" / "sheet.bmp")) << "the contact sheet differs";
+    for (const auto& entry : fs::directory_iterator(root / "a" / "icons")) {
+        const fs::path name = entry.path().filename();
+        EXPECT_TRUE(read_file(entry.path()) == read_file(root / "b" / "icons" / name))
+            << name << " differs between two runs";
+    }
 }
 
 struct SizeRule {
@@ -225,6 +236,57 @@ TEST_F(Assets, HedgeAndPathTilesMeetWithoutSeams) {
     EXPECT_NE(path.pixels, flower.pixels);
 }
 
+double luminance(uint32_t rgb) {
+    return 0.299 * (rgb >> 16 & 0xFF) + 0.587 * (rgb >> 8 & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+
+TEST_F(Assets, TheBeeStandsOutOnThePathAndHedgesAreLitFromAbove) {
+    // The bee's silhouette, every pixel next to a transparent one, against the path's mean.
+    Picture path = picture("black.bmp");
+    double ground = 0.0;
+    for (uint32_t rgb : path.pixels) ground += luminance(rgb);
+    ground /= static_cast<double>(path.pixels.size());
+    for (const Expected& e : expected_bitmaps()) {
+        if (!(e.slot >= 20 && e.slot <= 59) && !(e.slot >= 12 && e.slot <= 14)) continue;
+        Picture p = picture(e.file);
+        int32_t edge = 0, faint = 0;
+        for (int32_t y = 0; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x) {
+                uint32_t rgb = p.pixels[static_cast<size_t>(y) * p.width + x];
+                if (rgb == 0) continue;
+                bool touches = false;
+                const int32_t dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+                for (int32_t k = 0; k < 4; ++k) {
+                    int32_t nx = x + dx[k], ny = y + dy[k];
+                    touches |= nx < 0 || ny < 0 || nx >= p.width || ny >= p.height ||
+                               p.pixels[static_cast<size_t>(ny) * p.width + nx] == 0;
+                }
+                if (!touches) continue;
+                ++edge;
+                if (luminance(rgb) - ground < 80.0) ++faint;
+            }
+        EXPECT_GT(edge, 0) << e.file;
+        EXPECT_EQ(faint, 0) << e.file << ": edge pixels that melt into the path (" << edge
+                            << " at the edge)";
+    }
+    // A hedge tile: its top edge brightest, then its leafy top, then the front face, darkest
+    // where it meets the path.
+    for (const char* file : {"bush1.bmp", "bush2.bmp"}) {
+        Picture p = picture(file);
+        auto rows = [&p](int32_t from, int32_t to) {
+            double sum = 0.0;
+            for (int32_t y = from; y <= to; ++y)
+                for (int32_t x = 0; x < p.width; ++x)
+                    sum += luminance(p.pixels[static_cast<size_t>(y) * p.width + x]);
+            return sum / ((to - from + 1) * p.width);
+        };
+        const double edge = rows(0, 1), top = rows(2, 20), face = rows(24, 30), base = rows(31, 31);
+        EXPECT_GT(edge, top + 10.0) << file;
+        EXPECT_GT(top, face + 10.0) << file;
+        EXPECT_GT(face, base) << file;
+    }
+}
+
 // Loads every file through the runtime on a headless 16-bit display and its sound slots.
 TEST_F(Assets, EveryFileLoadsThroughTheRuntimeOnA16BitDisplay) {
     ASSERT_TRUE(platform_select("headless"));
@@ -267,12 +329,64 @@ TEST_F(Assets, EveryFileLoadsThroughTheRuntimeOnA16BitDisplay) {
     headless_reset();
 }
 
+// Runs `command` and returns what it printed on stdout.
+Bytes command_output(const std::string& command) {
+    Bytes out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    uint8_t buffer[65536];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.insert(out.end(), buffer, buffer + count);
+    ::pclose(pipe);
+    return out;
+}
+
+TEST_F(Assets, IconsDecodeToTheBeeAtEverySizeWithTransparency) {
+    if (std::system("identify -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    // The window's pixel table, from the build's own run of the generator, is the reference:
+    // every PNG, decoded by ImageMagick, is it scaled with whole pixels.
+    ASSERT_EQ(VELLANOR_ICON_SIZE, 64);
+    int32_t clear = 0;
+    for (uint32_t argb : vellanor_icon_64) {
+        EXPECT_TRUE(argb >> 24 == 0 || argb >> 24 == 255) << std::hex << argb;
+        clear += argb == 0;
+    }
+    EXPECT_GT(clear, 64 * 64 / 5) << "transparent around the bee";
+    EXPECT_LT(clear, 64 * 64 * 4 / 5) << "the bee fills the icon";
+    for (int32_t size : {32, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string png =
+            (root / "a" / "icons" / ("vellanor-" + std::to_string(size) + ".png")).string();
+        ASSERT_TRUE(fs::exists(png));
+        Bytes described =
+            command_output("identify -format '%m %w %h %[channels]' '" + png + "' 2>&1");
+        const std::string wanted =
+            "PNG " + std::to_string(size) + " " + std::to_string(size) + " srgba";
+        EXPECT_EQ(std::string(described.begin(), described.end()), wanted);
+        Bytes rgba = command_output("convert '" + png + "' RGBA:- 2>/dev/null");
+        ASSERT_EQ(rgba.size(), static_cast<size_t>(size) * size * 4);
+        int32_t differ = 0;
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+                const uint32_t got =
+                    static_cast<uint32_t>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+                uint32_t want = vellanor_icon_64[(y * 64 / size) * 64 + x * 64 / size];
+                if (want >> 24 == 0) want = 0; // a clear pixel's colour does not matter
+                if ((got >> 24 == 0 ? 0u : got) != want) ++differ;
+            }
+        EXPECT_EQ(differ, 0) << png << " differs from the window's icon table";
+    }
+}
+
 struct SoundRule {
     const char* file;
     double min_seconds, max_seconds;
 };
 
-TEST_F(Assets, SoundsAreShortCleanAndLevelled) {
+TEST_F(Assets, SoundsAreShortCanonicalAndClickFree) {
     const SoundRule rules[] = {{"blip.wav", 0.05, 0.15},
                                {"catch.wav", 0.6, 1.0},
                                {"level.wav", 0.8, 2.99},
@@ -301,8 +415,7 @@ TEST_F(Assets, SoundsAreShortCleanAndLevelled) {
         EXPECT_LE(seconds, rule.max_seconds);
         int32_t peak = 0;
         for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int32_t>(v)));
-        const double peak_dbfs = 20.0 * std::log10(peak / 32768.0);
-        EXPECT_NEAR(peak_dbfs, -3.0, 0.5);
+        EXPECT_GT(peak, 32768 / 20) << "audible: above -26 dBFS at its peak";
         // No click: silence at both ends, rising in and dying out over the first and last 2 ms.
         EXPECT_EQ(s.front(), 0);
         EXPECT_EQ(s.back(), 0);
@@ -312,6 +425,156 @@ TEST_F(Assets, SoundsAreShortCleanAndLevelled) {
             EXPECT_LT(std::abs(s[s.size() - 1 - i]), peak / 2) << "sample " << s.size() - 1 - i;
         }
     }
+}
+
+// A generated sound as numbers: mono samples scaled so that full scale is 1.
+std::vector<double> sound_samples(const fs::path& path) {
+    Bytes b = read_file(path);
+    std::vector<double> out;
+    for (size_t at = 44; at + 1 < b.size(); at += 2)
+        out.push_back(static_cast<int16_t>(u16(b, at)) / 32768.0);
+    return out;
+}
+
+double dbfs(double level) {
+    return 20.0 * std::log10(std::max(level, 1e-12));
+}
+
+double rms_of(const std::vector<double>& s, size_t from, size_t count) {
+    double sum = 0.0;
+    for (size_t i = from; i < from + count && i < s.size(); ++i) sum += s[i] * s[i];
+    return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+double peak_of(const std::vector<double>& s, size_t from, size_t count) {
+    double peak = 0.0;
+    for (size_t i = from; i < from + count && i < s.size(); ++i)
+        peak = std::max(peak, std::fabs(s[i]));
+    return peak;
+}
+
+// Magnitude spectrum of the whole sound under a Hann window, zero-padded to a power of two
+// (radix-2 FFT); bin k is k * 44100 / size Hz.
+std::vector<double> spectrum(const std::vector<double>& s) {
+    size_t n = 1;
+    while (n < s.size()) n *= 2;
+    std::vector<std::complex<double>> a(n);
+    for (size_t i = 0; i < s.size(); ++i)
+        a[i] = s[i] * (0.5 - 0.5 * std::cos(2.0 * PI * i / (s.size() - 1)));
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j |= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t length = 2; length <= n; length *= 2) {
+        const std::complex<double> step = std::polar(1.0, -2.0 * PI / length);
+        for (size_t start = 0; start < n; start += length) {
+            std::complex<double> w = 1.0;
+            for (size_t k = 0; k < length / 2; ++k, w *= step) {
+                std::complex<double> even = a[start + k], odd = a[start + k + length / 2] * w;
+                a[start + k] = even + odd;
+                a[start + k + length / 2] = even - odd;
+            }
+        }
+    }
+    std::vector<double> magnitude(n / 2);
+    for (size_t k = 0; k < n / 2; ++k) magnitude[k] = std::abs(a[k]);
+    return magnitude;
+}
+
+TEST_F(Assets, SoundsHaveNoOffsetAndNothingNearTheNyquistFrequency) {
+    // A naive pulse wave carries its mean as an offset and harmonics right up to 22 kHz (and
+    // folded back below it); band-limited waves have neither.
+    for (const char* file : SOUNDS) {
+        SCOPED_TRACE(file);
+        std::vector<double> s = sound_samples(data() / file);
+        ASSERT_FALSE(s.empty());
+        double sum = 0.0;
+        for (double v : s) sum += v;
+        EXPECT_LT(std::fabs(sum / s.size()), 0.005) << "DC offset, as a fraction of full scale";
+        std::vector<double> m = spectrum(s);
+        const size_t from = static_cast<size_t>(13000.0 * 2 * m.size() / 44100.0);
+        const double strongest = *std::max_element(m.begin(), m.end());
+        const double high = *std::max_element(m.begin() + from, m.end());
+        EXPECT_LT(dbfs(high / strongest), -60.0)
+            << "the strongest component above 13 kHz, relative to the strongest of all";
+    }
+}
+
+TEST_F(Assets, TheBlipIsTheQuietestAndTheOtherSoundsMatchInLoudness) {
+    // Loudness by RMS over the whole sound. The blip plays almost four times a second while the
+    // bee eats: it must sit clearly below the rest, which should sound about equally loud.
+    std::vector<double> rms;
+    for (const char* file : SOUNDS) {
+        std::vector<double> s = sound_samples(data() / file);
+        rms.push_back(dbfs(rms_of(s, 0, s.size())));
+    }
+    const double loudest = *std::max_element(rms.begin() + 1, rms.end());
+    const double quietest = *std::min_element(rms.begin() + 1, rms.end());
+    EXPECT_LT(loudest - quietest, 3.0)
+        << "catch, level and intro differ: " << quietest << " to " << loudest << " dBFS RMS";
+    EXPECT_LT(rms[0], quietest - 4.0) << "blip at " << rms[0] << " dBFS RMS";
+    EXPECT_GT(rms[0], -36.0) << "blip still audible";
+}
+
+TEST_F(Assets, TheLevelSoundsChordLandsNoLouderThanTheRunBeforeIt) {
+    // The rising run fills the first half second, the held chord follows. Compared by the peak
+    // and the RMS of their loudest 20 ms.
+    std::vector<double> s = sound_samples(data() / "level.wav");
+    const size_t window = 882, split = 22050;
+    ASSERT_GT(s.size(), 2 * split);
+    double run_peak = 0.0, run_rms = 0.0, chord_peak = 0.0, chord_rms = 0.0;
+    for (size_t at = 0; at + window <= s.size(); at += window) {
+        double& peak = at < split ? run_peak : chord_peak;
+        double& rms = at < split ? run_rms : chord_rms;
+        peak = std::max(peak, peak_of(s, at, window));
+        rms = std::max(rms, rms_of(s, at, window));
+    }
+    EXPECT_LT(dbfs(chord_peak) - dbfs(run_peak), 1.0)
+        << "peaks: run " << run_peak << ", chord " << chord_peak;
+    EXPECT_LT(dbfs(chord_rms) - dbfs(run_rms), 1.0)
+        << "RMS: run " << dbfs(run_rms) << " dBFS, chord " << dbfs(chord_rms) << " dBFS";
+}
+
+// Plays `sound` through the runtime's mixer with four blips over it, one every 16 frames (the
+// pace of a bee eating a flower per tile), the first `offset` frames in; returns the loudest
+// output sample and counts the samples at full scale.
+int32_t loudest_with_blips(int32_t sound, int32_t offset, int32_t* at_full_scale) {
+    headless_clear_audio();
+    sound_play(sound);
+    for (int32_t frame = 0; frame < 150; ++frame) {
+        if (frame >= offset && (frame - offset) % 16 == 0 && frame < offset + 64) sound_play(1);
+        platform()->frame_skipped();
+    }
+    int32_t loudest = 0;
+    for (int16_t v : headless_audio()) {
+        loudest = std::max(loudest, std::abs(static_cast<int32_t>(v)));
+        if (v >= 32767 || v <= -32767) ++*at_full_scale;
+    }
+    return loudest;
+}
+
+TEST_F(Assets, BlipsOverAnyOtherSoundStayBelowFullScale) {
+    // The mixer adds the voices and saturates; every sound leaves room for the blip, whichever
+    // frame the first flower is picked in.
+    ASSERT_TRUE(platform_select("headless"));
+    headless_reset();
+    headless_capture_audio(true);
+    sounds_reset();
+    ASSERT_EQ(sounds_init(10), 1);
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_EQ(sound_load(i + 1, (data() / SOUNDS[i]).string().c_str()), 1) << SOUNDS[i];
+    for (int32_t sound = 2; sound <= 4; ++sound) {
+        int32_t loudest = 0, at_full_scale = 0;
+        for (int32_t offset = 0; offset < 16; ++offset)
+            loudest = std::max(loudest, loudest_with_blips(sound, offset, &at_full_scale));
+        EXPECT_EQ(at_full_scale, 0) << SOUNDS[sound - 1] << " with blips, loudest " << loudest;
+        EXPECT_LT(loudest, 32767 * 9 / 10) << SOUNDS[sound - 1] << ": 1 dB of headroom left";
+    }
+    sounds_free_all();
+    sounds_reset();
+    headless_reset();
 }
 
 } // namespace

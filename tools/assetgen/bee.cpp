@@ -108,8 +108,11 @@ bool in_wing(const BeePose& pose, double u, double v) {
 void draw_bee(Image& image, const BeePose& pose) {
     Image bee = image_make(image.width, image.height);
     Image wings = image_make(image.width, image.height);
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) {
+    // Shapes keep two pixels clear of the edges, where the outline and the rim go: the wing
+    // tips of the widest beat are trimmed rather than left without a rim.
+    const int32_t margin = 2;
+    for (int32_t y = margin; y < image.height - margin; ++y)
+        for (int32_t x = margin; x < image.width - margin; ++x) {
             double dx = (x + 0.5 - pose.cx) / pose.scale, dy = (y + 0.5 - pose.cy) / pose.scale;
             // Local axes: v along the heading, u to its right on screen.
             double v = dx * pose.hx + dy * pose.hy;
@@ -123,6 +126,9 @@ void draw_bee(Image& image, const BeePose& pose) {
     Image both = bee;
     image_blit_keyed(both, wings, 0, 0);
     image_outline(both, BEE_OUTLINE);
+    // A light rim round the dark outline keeps the dark head, feelers and sting readable on
+    // the dark path.
+    image_outline(both, BEE_RIM);
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) {
             Rgb body = image_get(bee, x, y);
@@ -148,6 +154,7 @@ void draw_star(Image& image, double x, double y, bool near) {
             image_set(star, px, py, r < radius * 0.34 ? heart : rim);
         }
     image_outline(star, {70, 36, 20});
+    image_outline(star, BEE_RIM);
     image_blit_keyed(image, star, 0, 0);
 }
 

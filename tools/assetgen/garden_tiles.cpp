@@ -73,6 +73,30 @@ void draw_blossom(Image& tile, int32_t x, int32_t y) {
     image_set(tile, x, y, BLOSSOM_EYE);
 }
 
+// The rows of a hedge tile's front face, below its leafy top.
+constexpr int32_t FACE_TOP = 23;
+
+// Lights the tile as a raised hedge under the light from the top left that every drawing
+// shares: the top edge catches the light, the front face below the top turns away from it and
+// darkens towards the path, with a lit lip where the top meets the face.
+void shade_raised(Image& tile) {
+    for (int32_t y = 0; y < TILE; ++y)
+        for (int32_t x = 0; x < TILE; ++x) {
+            Rgb c = image_get(tile, x, y);
+            if (y == 0)
+                c = rgb_mix(c, HEDGE_TIP, 0.55);
+            else if (y == 1)
+                c = rgb_mix(c, HEDGE_LIGHT, 0.35);
+            else if (y == FACE_TOP - 1)
+                c = rgb_mix(c, HEDGE_LIGHT, 0.3);
+            else if (y == TILE - 1)
+                c = HEDGE_BASE;
+            else if (y >= FACE_TOP)
+                c = rgb_mix(c, HEDGE_SHADOW, 0.3 + 0.5 * (y - FACE_TOP) / (TILE - 2 - FACE_TOP));
+            image_set(tile, x, y, c);
+        }
+}
+
 } // namespace
 
 // Both variants share every leaf near the edges (one repeating layer); they differ only in
@@ -95,10 +119,11 @@ Image hedge_tile(int32_t variant) {
                      [](const Leaf& a, const Leaf& b) { return a.y < b.y; });
     for (const Leaf& leaf : leaves) draw_leaf(tile, leaf);
     if (variant == 2) {
-        draw_blossom(tile, 11, 12);
-        draw_blossom(tile, 20, 17);
-        draw_blossom(tile, 14, 22);
+        draw_blossom(tile, 11, 9);
+        draw_blossom(tile, 20, 14);
+        draw_blossom(tile, 14, 19);
     }
+    shade_raised(tile);
     return tile;
 }
 

@@ -4,6 +4,7 @@
 #include "tools/assetgen/image.h"
 
 // Hedges: deep greens, lit softly from the top left.
+constexpr Rgb HEDGE_BASE = {6, 16, 10}; // where a hedge meets the ground
 constexpr Rgb HEDGE_SHADOW = {8, 30, 18};
 constexpr Rgb HEDGE_DARK = {16, 50, 28};
 constexpr Rgb HEDGE_MID = {28, 78, 40};
@@ -36,13 +37,14 @@ constexpr Rgb BEE_GOLD_DARK = {214, 136, 18};
 constexpr Rgb BEE_FUZZ = {196, 110, 30};
 constexpr Rgb BEE_FUZZ_LIGHT = {236, 158, 56};
 constexpr Rgb BEE_BAND = {58, 34, 22};
-constexpr Rgb BEE_HEAD = {108, 64, 34};
-constexpr Rgb BEE_HEAD_LIGHT = {150, 96, 50};
+constexpr Rgb BEE_HEAD = {142, 88, 44};
+constexpr Rgb BEE_HEAD_LIGHT = {190, 128, 66};
 constexpr Rgb BEE_EYE = {40, 22, 26};
 constexpr Rgb BEE_FUZZ_DARK = {132, 68, 24};
 constexpr Rgb BEE_SHINE = {250, 246, 236};
 constexpr Rgb BEE_WING = {222, 240, 255};
 constexpr Rgb BEE_OUTLINE = {28, 16, 14};
+constexpr Rgb BEE_RIM = {218, 194, 136};
 
 // The lady: white sun hat with a red ribbon, violet dress, white apron, butterfly net.
 constexpr Rgb LADY_OUTLINE = {34, 18, 40};

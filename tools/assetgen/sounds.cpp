@@ -5,7 +5,11 @@
 
 namespace {
 
-constexpr double PEAK_DBFS = -3.0;
+// Loudness by RMS. The blip plays almost four times a second while the bee eats, so it sits
+// well below the rest; the others match each other. Each level also leaves room for a blip
+// over any of them, since the mixer sums the voices and saturates at full scale.
+constexpr double BLIP_RMS_DBFS = -25.0;
+constexpr double EFFECT_RMS_DBFS = -19.0;
 constexpr double FADE_S = 0.004;
 
 } // namespace
@@ -27,7 +31,7 @@ std::vector<int16_t> blip_sound() {
     mix_note(mix, second);
     mix_note(mix, note(0.04, 0.08, midi_hz(107), WAVE_SINE, 0.15)); // a glint two octaves up
     low_pass(mix, 7000.0);
-    return master(mix, PEAK_DBFS, FADE_S);
+    return master(mix, BLIP_RMS_DBFS, FADE_S);
 }
 
 // A tone that falls over two octaves while it wobbles ever wider: the bee, dazed.
@@ -46,7 +50,7 @@ std::vector<int16_t> catch_sound() {
         mix_note(mix, fall);
     }
     low_pass(mix, 5000.0);
-    return master(mix, PEAK_DBFS, 0.01);
+    return master(mix, EFFECT_RMS_DBFS, 0.01);
 }
 
 // A rising arpeggio of C major that lands on a held chord: the level cleared.
@@ -60,7 +64,7 @@ std::vector<int16_t> level_sound() {
     }
     const int32_t chord[] = {72, 76, 79, 84};
     for (int32_t tone : chord) {
-        Note n = note(0.58, 1.4, midi_hz(tone), WAVE_PULSE, 0.2);
+        Note n = note(0.58, 1.4, midi_hz(tone), WAVE_PULSE, 0.12);
         n.duty = 0.4;
         n.decay_s = 0.9;
         n.sustain = 0.35;
@@ -69,13 +73,13 @@ std::vector<int16_t> level_sound() {
         n.vibrato_depth = 0.004;
         mix_note(mix, n);
     }
-    Note bass = note(0.58, 1.4, midi_hz(48), WAVE_TRIANGLE, 0.45);
+    Note bass = note(0.58, 1.4, midi_hz(48), WAVE_TRIANGLE, 0.28);
     bass.decay_s = 1.0;
     bass.sustain = 0.4;
     bass.release_s = 0.35;
     mix_note(mix, bass);
     low_pass(mix, 4500.0);
-    return master(mix, PEAK_DBFS, FADE_S);
+    return master(mix, EFFECT_RMS_DBFS, FADE_S);
 }
 
 // A bouncy two-bar tune over a walking bass: a level begins.
@@ -111,5 +115,5 @@ std::vector<int16_t> intro_sound() {
         mix_note(mix, n);
     }
     low_pass(mix, 5000.0);
-    return master(mix, PEAK_DBFS, FADE_S);
+    return master(mix, EFFECT_RMS_DBFS, FADE_S);
 }

@@ -1,23 +1,46 @@
-// Oscillators, envelopes, the low-pass filter and mastering to 16-bit samples.
+// Band-limited oscillators, envelopes, the low-pass filter and mastering to 16-bit samples.
 #include "tools/assetgen/synth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-double oscillator(Wave wave, double phase, double duty) {
-    double p = phase - std::floor(phase);
-    switch (wave) {
-    case WAVE_SINE:
-        return std::sin(2.0 * PI * p);
-    case WAVE_TRIANGLE:
-        return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
-    case WAVE_PULSE:
-        return p < duty ? 1.0 : -1.0;
+// Harmonics fade out between these two frequencies and stop at the upper one, well below the
+// Nyquist frequency of 22050 Hz: nothing folds back, and a glide never switches one on abruptly.
+constexpr double BAND_FADE_HZ = 8000.0;
+constexpr double BAND_TOP_HZ = 11000.0;
+
+double band_weight(double hz) {
+    if (hz <= BAND_FADE_HZ) return 1.0;
+    if (hz >= BAND_TOP_HZ) return 0.0;
+    return 0.5 + 0.5 * std::cos(PI * (hz - BAND_FADE_HZ) / (BAND_TOP_HZ - BAND_FADE_HZ));
+}
+
+// One sample of a band-limited wave, summed from its harmonics with the cosines of k times the
+// angle built by recurrence. No wave has a constant term, so none carries a DC offset: the
+// pulse is shifted by its mean, which is where the offset of a narrow pulse came from.
+//   triangle: -8 / pi^2 * sum over odd k of cos(k a) / k^2, a = 2 pi phase
+//   pulse:    sum over k of 4 sin(k pi duty) / (k pi) * cos(k a), a = 2 pi (phase - duty / 2)
+double oscillator(Wave wave, double phase, double duty, double hz) {
+    if (wave == WAVE_SINE) return hz < BAND_TOP_HZ ? std::sin(2.0 * PI * phase) : 0.0;
+    const double angle = 2.0 * PI * (wave == WAVE_PULSE ? phase - duty / 2.0 : phase);
+    const double c1 = std::cos(angle);
+    double previous = 1.0, current = c1, sum = 0.0;
+    for (int32_t k = 1; k * hz < BAND_TOP_HZ; ++k) {
+        double amplitude;
+        if (wave == WAVE_TRIANGLE)
+            amplitude = (k % 2) ? -8.0 / (PI * PI * k * k) : 0.0;
+        else
+            amplitude = 4.0 * std::sin(k * PI * duty) / (k * PI);
+        sum += amplitude * band_weight(k * hz) * current;
+        const double next = 2.0 * c1 * current - previous;
+        previous = current;
+        current = next;
     }
-    return 0.0;
+    return sum;
 }
 
 double envelope(const Note& n, double t) {
@@ -76,7 +99,7 @@ void mix_note(std::vector<double>& mix, const Note& n) {
             hz *= 1.0 + n.vibrato_depth * std::sin(2.0 * PI * n.vibrato_hz * t);
         phase += hz / SAMPLE_RATE;
         mix[static_cast<size_t>(at)] +=
-            n.level * envelope(n, t) * oscillator(n.wave, phase, n.duty);
+            n.level * envelope(n, t) * oscillator(n.wave, phase, n.duty, hz);
     }
 }
 
@@ -89,10 +112,15 @@ void low_pass(std::vector<double>& mix, double cutoff_hz) {
     }
 }
 
-std::vector<int16_t> master(std::vector<double> mix, double peak_dbfs, double fade_s) {
-    double peak = 0.0;
-    for (double s : mix) peak = std::fmax(peak, std::fabs(s));
-    const double gain = peak > 0.0 ? std::pow(10.0, peak_dbfs / 20.0) / peak : 0.0;
+double rms_of(const std::vector<double>& mix) {
+    double sum = 0.0;
+    for (double s : mix) sum += s * s;
+    return mix.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mix.size()));
+}
+
+std::vector<int16_t> master(std::vector<double> mix, double rms_dbfs, double fade_s) {
+    const double rms = rms_of(mix);
+    const double gain = rms > 0.0 ? std::pow(10.0, rms_dbfs / 20.0) / rms : 0.0;
     const size_t fade = static_cast<size_t>(fade_s * SAMPLE_RATE);
     std::vector<int16_t> out(mix.size());
     for (size_t i = 0; i < mix.size(); ++i) {
@@ -101,7 +129,7 @@ std::vector<int16_t> master(std::vector<double> mix, double peak_dbfs, double fa
         if (i < fade) s *= static_cast<double>(i) / fade;
         size_t from_end = mix.size() - 1 - i;
         if (from_end < fade) s *= static_cast<double>(from_end) / fade;
-        out[i] = static_cast<int16_t>(std::lround(s * 32767.0));
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 32767.0));
     }
     return out;
 }

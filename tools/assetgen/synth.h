@@ -1,4 +1,4 @@
-// A small synthesiser for the sound effects: oscillators, envelopes, a filter and mastering.
+// A small synthesiser for the sound effects: band-limited oscillators, envelopes and mastering.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +28,7 @@ std::vector<double> mix_buffer(double seconds);
 void mix_note(std::vector<double>& mix, const Note& note);
 // One-pole low-pass filter, to take the edge off pulse waves.
 void low_pass(std::vector<double>& mix, double cutoff_hz);
-// Scales the mix to a peak of `peak_dbfs`, fades both ends over `fade_s` and converts to 16 bits.
-std::vector<int16_t> master(std::vector<double> mix, double peak_dbfs, double fade_s);
+// Scales the mix to an RMS level of `rms_dbfs` (full scale 0 dB), fades both ends over
+// `fade_s` and converts to 16 bits. Levels are set by RMS so that sounds of different crest
+// factors play equally loud; each sound's level leaves the headroom the mixer's sum needs.
+std::vector<int16_t> master(std::vector<double> mix, double rms_dbfs, double fade_s);

@@ -1,0 +1,9 @@
+// A small PNG encoder for 8-bit RGBA pictures: stored (uncompressed) zlib blocks, no library.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// `pixels` holds width x height values 0xAARRGGBB, top row first.
+std::vector<uint8_t> png_encode_rgba(int32_t width, int32_t height,
+                                     const std::vector<uint32_t>& pixels);
