@@ -4,6 +4,7 @@
 #include "screen_fixture.h"
 
 #include "platform/sdl/sdl_convert.h"
+#include "platform/sdl/sdl_fit.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -176,13 +177,19 @@ TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
     platform()->key_state(keys);
     EXPECT_EQ(keys[57], 0);
 
+    // Alt+Enter: a window that fits the usable area, and back to full screen (resizing is
+    // the X test's: the offscreen driver has no resizable windows).
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
     screen_flip();
     EXPECT_EQ(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    const SdlArea want =
+        sdl_fit_window({usable.x, usable.y, usable.w, usable.h}, {0, 0, 0, 0}, W, H, 0);
     int w = 0, h = 0;
     SDL_GetWindowSize(window(), &w, &h);
-    EXPECT_EQ(w, 2 * W);
-    EXPECT_EQ(h, 2 * H);
+    EXPECT_EQ(w, want.w) << "usable area " << usable.w << "x" << usable.h;
+    EXPECT_EQ(h, want.h);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
     screen_flip();
     EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);

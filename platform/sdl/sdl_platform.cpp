@@ -17,6 +17,7 @@ bool sdl_init() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     sdl_install_quit_signals();
+    sdl_gamepad_init();
     return true;
 }
 
@@ -60,6 +61,7 @@ void sdl_sleep_ms(int32_t milliseconds) {
 }
 
 [[noreturn]] void sdl_exit(int32_t code) {
+    sdl_gamepad_quit();
     sdl_video_quit();
     SDL_Quit();
     std::fflush(stdout);
