@@ -144,6 +144,36 @@ TEST_F(ScreenSdl, OpenShowsTheBackBufferScaledAndCentred) {
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
+// Later presents send only the rows that changed: what moved shows at its new place and is
+// gone from the old one, and the rows around it still show the picture.
+TEST_F(ScreenSdl, LaterPresentsShowWhatChanged) {
+    ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+    ASSERT_EQ(
+        sprite_load(
+            1, 0,
+            write_bmp("sdl_moved", Bmp{32, 32, 24, std::vector<uint32_t>(1024, 0xFF0000)}).c_str()),
+        1);
+    auto frame_with_block_at = [](int32_t x, int32_t y) {
+        screen_clear(0, 0, 255);
+        sprite_show(1, x, y);
+        screen_flip();
+    };
+    frame_with_block_at(0, 0);
+    frame_with_block_at(300, 200);
+    frame_with_block_at(300, 200); // nothing changed: nothing to send
+    const Output out = read_output();
+    ASSERT_GT(out.width, 0);
+    const int32_t factor = std::max(1, std::min(out.width / W, out.height / H));
+    const int32_t left = (out.width - W * factor) / 2, top = (out.height - H * factor) / 2;
+    auto at = [&](int32_t x, int32_t y) { return out.at(left + x * factor, top + y * factor); };
+    EXPECT_EQ(at(0, 0), 0x0000FFu) << "the block left its old place";
+    EXPECT_EQ(at(300, 200), 0xFF0000u);
+    EXPECT_EQ(at(331, 231), 0xFF0000u);
+    EXPECT_EQ(at(299, 215), 0x0000FFu);
+    EXPECT_EQ(at(320, 199), 0x0000FFu);
+    EXPECT_EQ(at(639, 479), 0x0000FFu);
+}
+
 TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
     ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
     screen_flip();

@@ -1,6 +1,7 @@
 // The SDL host's display: the window (full screen or one that fits the desktop, Alt+Enter between
 // them), the scaled present, its pacing and stats, and the choice of video driver.
 #include "platform/options.h"
+#include "platform/sdl/sdl_frame_diff.h"
 #include "platform/sdl/sdl_internal.h"
 #include "vellanor_icon.h"
 
@@ -41,6 +42,7 @@ struct VideoState {
     SDL_Surface* painted; // the window surface whose borders are black, null: none
     int32_t painted_w, painted_h;
     bool repaint;          // the window was exposed or changed: draw all of it again
+    SdlShownPicture shown; // the picture the window shows, to find the rows that change
     uint64_t frame_period; // performance-counter ticks
     uint64_t next_due;
     uint64_t presents;             // for VELLANOR_STATS
@@ -67,32 +69,58 @@ void fill_borders(SDL_Surface* target, const SDL_Rect& at) {
     }
 }
 
-// Converts and scales in one pass straight into the window's pixels. The black around the
-// picture is drawn and sent only when the surface is new, resized or was exposed; otherwise
-// only the picture's rectangle goes to the screen.
+// Converts and scales `band`'s rows of `back` in one pass into `place`, a rectangle of the
+// window's pixels.
+bool convert_into(VideoState& v, SDL_Surface* target, const PlatformImage& band,
+                  const PlatformGamma* gamma, const SDL_Rect& place) {
+    if (target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target)) {
+        auto* pixels =
+            static_cast<uint8_t*>(target->pixels) + place.y * target->pitch + place.x * 4;
+        sdl_convert_image(&band, gamma, reinterpret_cast<uint32_t*>(pixels), target->pitch, place.w,
+                          place.h);
+        return true;
+    }
+    v.picture.resize(static_cast<size_t>(place.w) * place.h);
+    sdl_convert_image(&band, gamma, v.picture.data(), place.w * 4, place.w, place.h);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(v.picture.data(), place.w, place.h, 32,
+                                                             place.w * 4, SDL_PIXELFORMAT_RGB888);
+    if (!source) return false;
+    SDL_Rect at = place;
+    SDL_BlitSurface(source, nullptr, target, &at);
+    SDL_FreeSurface(source);
+    return true;
+}
+
+// Converts and scales straight into the window's pixels. The black around the picture is drawn
+// and sent only when the surface is new, resized or was exposed; otherwise only the rows of the
+// picture that changed since the last present are converted and sent.
 bool present_software(VideoState& v, const PlatformImage* back, const PlatformGamma* gamma) {
     SDL_Surface* target = SDL_GetWindowSurface(v.window);
     if (!target || target->w <= 0 || target->h <= 0) return false;
-    const SdlArea fit = sdl_fit_picture(target->w, target->h, v.width, v.height);
+    const SdlArea fit = sdl_fit_picture(target->w, target->h, back->width, back->height);
     const SDL_Rect at{fit.x, fit.y, fit.w, fit.h};
     const bool whole =
         v.repaint || target != v.painted || target->w != v.painted_w || target->h != v.painted_h;
-    if (whole) fill_borders(target, at);
-    if (target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target)) {
-        auto* pixels = static_cast<uint8_t*>(target->pixels) + at.y * target->pitch + at.x * 4;
-        sdl_convert_image(back, gamma, reinterpret_cast<uint32_t*>(pixels), target->pitch, at.w,
-                          at.h);
-    } else {
-        v.picture.resize(static_cast<size_t>(at.w) * at.h);
-        sdl_convert_image(back, gamma, v.picture.data(), at.w * 4, at.w, at.h);
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(v.picture.data(), at.w, at.h, 32,
-                                                                 at.w * 4, SDL_PIXELFORMAT_RGB888);
-        if (!source) return false;
-        SDL_Rect place = at;
-        SDL_BlitSurface(source, nullptr, target, &place);
-        SDL_FreeSurface(source);
+    if (whole) {
+        fill_borders(target, at);
+        sdl_rows_forget(v.shown);
     }
-    if (!whole) return SDL_UpdateWindowSurfaceRects(v.window, &at, 1) == 0;
+    SdlRowBand band = sdl_rows_changed(v.shown, *back, gamma);
+    // Rows map to whole rows of the screen only at whole multiples.
+    if (at.h % back->height != 0) band = {0, back->height};
+    if (band.count > 0) {
+        const int32_t factor = at.h / back->height;
+        const SDL_Rect place =
+            band.count == back->height
+                ? at
+                : SDL_Rect{at.x, at.y + band.first * factor, at.w, band.count * factor};
+        PlatformImage rows = *back;
+        rows.pixels += static_cast<size_t>(band.first) * back->pitch;
+        rows.height = band.count;
+        if (!convert_into(v, target, rows, gamma, place)) return false;
+        if (!whole) return SDL_UpdateWindowSurfaceRects(v.window, &place, 1) == 0;
+    }
+    if (!whole) return true; // the screen shows this picture already
     if (SDL_UpdateWindowSurface(v.window) != 0) return false;
     v.painted = target;
     v.painted_w = target->w;
