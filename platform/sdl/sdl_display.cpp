@@ -92,8 +92,8 @@ bool convert_into(VideoState& v, SDL_Surface* target, const PlatformImage& band,
 }
 
 // Converts and scales straight into the window's pixels. The black around the picture is drawn
-// and sent only when the surface is new, resized or was exposed; otherwise only the rows of the
-// picture that changed since the last present are converted and sent.
+// and sent only when the surface is new, resized or was exposed; otherwise only the bands of
+// rows of the picture that changed since the last present are converted and sent.
 bool present_software(VideoState& v, const PlatformImage* back, const PlatformGamma* gamma) {
     SDL_Surface* target = SDL_GetWindowSurface(v.window);
     if (!target || target->w <= 0 || target->h <= 0) return false;
@@ -105,21 +105,25 @@ bool present_software(VideoState& v, const PlatformImage* back, const PlatformGa
         fill_borders(target, at);
         sdl_rows_forget(v.shown);
     }
-    SdlRowBand band = sdl_rows_changed(v.shown, *back, gamma);
+    SdlRowBand bands[SDL_MAX_ROW_BANDS];
+    int32_t count = sdl_rows_changed(v.shown, *back, gamma, bands);
     // Rows map to whole rows of the screen only at whole multiples.
-    if (at.h % back->height != 0) band = {0, back->height};
-    if (band.count > 0) {
-        const int32_t factor = at.h / back->height;
-        const SDL_Rect place =
-            band.count == back->height
-                ? at
-                : SDL_Rect{at.x, at.y + band.first * factor, at.w, band.count * factor};
-        PlatformImage rows = *back;
-        rows.pixels += static_cast<size_t>(band.first) * back->pitch;
-        rows.height = band.count;
-        if (!convert_into(v, target, rows, gamma, place)) return false;
-        if (!whole) return SDL_UpdateWindowSurfaceRects(v.window, &place, 1) == 0;
+    if (at.h % back->height != 0 && count > 0) {
+        bands[0] = {0, back->height};
+        count = 1;
     }
+    const int32_t factor = at.h / back->height;
+    SDL_Rect places[SDL_MAX_ROW_BANDS];
+    for (int32_t i = 0; i < count; ++i) {
+        places[i] = bands[i].count == back->height ? at
+                                                   : SDL_Rect{at.x, at.y + bands[i].first * factor,
+                                                              at.w, bands[i].count * factor};
+        PlatformImage rows = *back;
+        rows.pixels += static_cast<size_t>(bands[i].first) * back->pitch;
+        rows.height = bands[i].count;
+        if (!convert_into(v, target, rows, gamma, places[i])) return false;
+    }
+    if (!whole && count > 0) return SDL_UpdateWindowSurfaceRects(v.window, places, count) == 0;
     if (!whole) return true; // the screen shows this picture already
     if (SDL_UpdateWindowSurface(v.window) != 0) return false;
     v.painted = target;

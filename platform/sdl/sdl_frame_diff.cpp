@@ -1,10 +1,13 @@
-// The band of the picture's rows that changed since the last present, against a copy of it.
+// The bands of the picture's rows that changed since the last present, against a copy of it.
 #include "platform/sdl/sdl_frame_diff.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
+
+// Changed rows closer than this join one band: a band costs more than a few rows.
+constexpr int32_t JOIN_GAP = 4;
 
 void identity_gamma(PlatformGamma* gamma) {
     for (int32_t v = 0; v < 256; ++v) {
@@ -30,9 +33,9 @@ void copy_all(SdlShownPicture& shown, const PlatformImage& image, const Platform
 
 } // namespace
 
-SdlRowBand sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
-                            const PlatformGamma* gamma) {
-    if (!image.pixels || image.width <= 0 || image.height <= 0) return {0, 0};
+int32_t sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
+                         const PlatformGamma* gamma, SdlRowBand bands[SDL_MAX_ROW_BANDS]) {
+    if (!image.pixels || image.width <= 0 || image.height <= 0) return 0;
     const size_t row_bytes = static_cast<size_t>(image.width) * (image.depth / 8);
     PlatformGamma ramp;
     if (gamma) {
@@ -43,19 +46,23 @@ SdlRowBand sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
     if (!shown.valid || shown.width != image.width || shown.height != image.height ||
         shown.depth != image.depth || std::memcmp(&shown.gamma, &ramp, sizeof ramp) != 0) {
         copy_all(shown, image, ramp, row_bytes);
-        return {0, image.height};
+        bands[0] = {0, image.height};
+        return 1;
     }
-    int32_t first = -1, last = -1;
+    int32_t count = 0;
     for (int32_t y = 0; y < image.height; ++y) {
         const uint8_t* now = image.pixels + static_cast<size_t>(y) * image.pitch;
         uint8_t* before = &shown.rows[row_bytes * static_cast<size_t>(y)];
         if (std::memcmp(now, before, row_bytes) == 0) continue;
         std::memcpy(before, now, row_bytes);
-        if (first < 0) first = y;
-        last = y;
+        SdlRowBand* last = count > 0 ? &bands[count - 1] : nullptr;
+        if (last && (y - (last->first + last->count) < JOIN_GAP || count == SDL_MAX_ROW_BANDS)) {
+            last->count = y - last->first + 1;
+        } else {
+            bands[count++] = {y, 1};
+        }
     }
-    if (first < 0) return {0, 0};
-    return {first, last - first + 1};
+    return count;
 }
 
 void sdl_rows_forget(SdlShownPicture& shown) {

@@ -15,14 +15,19 @@ struct SdlShownPicture {
     PlatformGamma gamma;       // identity when none was given
 };
 
-// Rows `first` .. `first + count - 1` changed; count 0: none did.
+// Rows `first` .. `first + count - 1` changed.
 struct SdlRowBand {
     int32_t first, count;
 };
 
-// The band of rows of `image` that differ from `shown`, and `shown` becomes `image`: every row
-// when `shown` holds nothing, another size or depth, or another gamma ramp (null: identity).
-SdlRowBand sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
-                            const PlatformGamma* gamma);
+// At most this many bands a present; further changes join the last band.
+constexpr int32_t SDL_MAX_ROW_BANDS = 8;
+
+// The bands of rows of `image` that differ from `shown` into `bands`, top to bottom, and
+// `shown` becomes `image`; returns how many (0: nothing changed). One band of every row when
+// `shown` holds nothing, another size or depth, or another gamma ramp (null: identity). Bands
+// fewer than a few rows apart are joined.
+int32_t sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
+                         const PlatformGamma* gamma, SdlRowBand bands[SDL_MAX_ROW_BANDS]);
 // Makes the next sdl_rows_changed report every row (the screen lost what it showed).
 void sdl_rows_forget(SdlShownPicture& shown);
