@@ -31,8 +31,9 @@ printf '0 -\n' >"$work/script"
 "$replay" --data "$build/data" --script "$work/script" --frames 1 --dump "$work/ref" \
     --dump-frames 1 >/dev/null || fail "replay of the reference frame"
 
+# Starts the game with these options; $audio is its SDL audio driver (dummy by default).
 start_game() {
-    (cd "$build" && SDL_AUDIODRIVER=dummy exec "$game" "$@") >"$work/game.log" 2>&1 &
+    (cd "$build" && SDL_AUDIODRIVER="${audio:-dummy}" exec "$game" "$@") >"$work/game.log" 2>&1 &
     game_pid=$!
     window=$(timeout -k 5 30 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
     [[ -n "$window" ]] || fail "no Vellanor window"
@@ -144,8 +145,9 @@ start_game
 toggle
 await_geometry 640x480+363+158 "the window in the usable area"
 kill "$game_pid"; wait "$game_pid"; game_pid=
-# Started as a window: the same place at once, and the bee as its icon.
-start_game --window
+# Started as a window: the same place at once, and the bee as its icon. With --nosound it
+# runs where no sound device opens.
+audio=nosuchdriver start_game --window --nosound
 await_geometry 640x480+363+158 "the window of --window"
 xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||
     fail "no 64 x 64 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
