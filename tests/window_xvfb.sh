@@ -95,6 +95,12 @@ black_at() {
 start_xvfb 1920x1080 || exit 1
 start_game
 await_geometry 1920x1080+0+0 "full screen on a bare server"
+# Without a GPU no GL is loaded: its software stack would only be thrown away.
+if ! compgen -G "/dev/dri/renderD*" >/dev/null; then
+    gl=$(grep -E 'libGL|libEGL|libGLX|_dri\.so|libgallium' "/proc/$game_pid/maps" | head -n 3)
+    [[ -z "$gl" ]] || fail "GL loaded without a GPU: $gl"
+    echo "ok: no GL without a GPU"
+fi
 for round in 1 2; do
     toggle
     await_geometry 1280x960+320+60 "the window on a bare server ($round)"
