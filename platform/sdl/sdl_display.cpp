@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t DEFAULT_REFRESH = 60;
 // The desktop's size in pixels of the picture when SDL cannot tell it.
 constexpr int32_t FALLBACK_FACTOR = 2;
 // Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
@@ -335,7 +334,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 
-    const int32_t rate = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
+    const int32_t rate = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
     v.frame_period = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
     v.next_due = SDL_GetPerformanceCounter();
     v.report_presents = SDL_getenv("VELLANOR_STATS") != nullptr;

@@ -1,6 +1,6 @@
 // Game controllers on the SDL host, through SDL's virtual joystick under the offscreen driver:
 // buttons and the left stick read as keys, combined with the keyboard, plugged in during play.
-#include "screen_fixture.h"
+#include "tests/screen_fixture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
