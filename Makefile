@@ -3,7 +3,8 @@
 #   make test   build normally and with sanitizers, run every test in both builds, every other
 #               platform's tests (mk/*.mk add theirs to TEST_TARGETS), then each fuzz harness
 #               for 20 seconds
-#   make bench  Release build, every benchmark in one table, then frame pacing under Xvfb
+#   make bench  Release build, every benchmark in one table, then frame pacing, start-up, memory
+#               and CPU under Xvfb
 #   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -41,6 +42,7 @@ bench: deps-test
 	cmake --build --preset release -j $(JOBS)
 	build-release/bench/vellanor_bench
 	bench/pacing_xvfb.sh build-release
+	bench/display_xvfb.sh build-release
 
 fuzz: deps-test
 	cmake --preset fuzz >/dev/null
