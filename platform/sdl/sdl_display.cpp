@@ -257,14 +257,13 @@ void enter_window(VideoState& v) {
 // The window is first made the size of the desktop and put at its corner: where no window
 // manager carries out the full-screen request (a bare X server), that is what covers the screen.
 void enter_fullscreen(VideoState& v) {
+    SDL_SetWindowBordered(v.window, SDL_FALSE);
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(window_display(v.window), &bounds) == 0 && bounds.w > 0 &&
         bounds.h > 0) {
-        SDL_SetWindowBordered(v.window, SDL_FALSE);
         SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
         SDL_SetWindowSize(v.window, bounds.w, bounds.h);
     }
-    SDL_SetWindowBordered(v.window, SDL_FALSE);
     SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     v.fullscreen = true;
     v.frame_watch = 0;
