@@ -14,7 +14,8 @@ deps-deb:
 install: deps
 	@cmake --preset play -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build --preset play -j $(JOBS) -- --no-print-directory
-	@cmake --install build-play | grep -v '^-- Up-to-date' || true
+	@cmake --install build-play >build-play/install.log || { cat build-play/install.log >&2; exit 1; }
+	@echo "Installed vellanor in $(DESTDIR)$(PREFIX) ($$(grep -c "^-- [IU][np]" build-play/install.log) files)"
 
 deb: deps-deb
 	@cmake --preset play -B build-deb -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
