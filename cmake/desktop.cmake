@@ -7,7 +7,10 @@ file(RELATIVE_PATH VELLANOR_INSTALLED_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${VELLANOR_INSTALLED_DATA})
 configure_file(${CMAKE_SOURCE_DIR}/platform/build_info.cpp.in
                ${CMAKE_BINARY_DIR}/generated/build_info.cpp @ONLY)
-target_sources(vellanor_platform PRIVATE ${CMAKE_BINARY_DIR}/generated/build_info.cpp)
+# The start-up before the game: the options, --help and --version, where the data is found.
+target_sources(vellanor_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/options.cpp
+               ${CMAKE_SOURCE_DIR}/platform/data_folder.cpp ${CMAKE_SOURCE_DIR}/platform/startup.cpp
+               ${CMAKE_BINARY_DIR}/generated/build_info.cpp)
 
 # --- installed like a desktop game: cmake --install build [--prefix DIR] ---
 set(VELLANOR_ICON_SIZES 32 64 128 256)
@@ -39,6 +42,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vellanor.invalid/")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

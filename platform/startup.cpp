@@ -6,9 +6,7 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -26,17 +24,11 @@ std::string data_folder_name(const std::string& place) {
     return place == "." ? std::string("./data") : place + "/data";
 }
 
-// Relative file names resolve against `folder` from now on.
-void set_file_root(const char* folder) {
-    std::error_code error;
-    std::filesystem::current_path(folder, error);
-}
-
 // The found place becomes the file root; the working folder stays the default root.
 void find_data() {
     std::vector<std::string> places = data_places();
     int32_t found = platform_find_data(places);
-    if (found > 0) set_file_root(places[static_cast<size_t>(found)].c_str());
+    if (found > 0) platform_set_file_root(places[static_cast<size_t>(found)].c_str());
     if (found >= 0) return;
     std::fprintf(stderr, "vellanor: warning: no data folder found; looked in");
     for (size_t i = 0; i < places.size(); ++i) {

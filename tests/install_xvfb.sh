@@ -2,7 +2,8 @@
 # The installed game: cmake --install into a temporary prefix puts the program, the data, the
 # desktop entry, the icons, the AppStream metadata and the manual page in their places, and the
 # installed program, started from another folder under Xvfb, finds its data and shows the
-# instructions. Arguments: build dir, source dir.
+# instructions; so does the build's own program, its data beside it. Arguments: build dir, source
+# dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
@@ -55,3 +56,6 @@ echo "ok: cmake --install puts the program, data, desktop entry, icons, metadata
 
 installed_plays "$prefix/bin/vellanor"
 echo "ok: the installed game started from another folder finds its data and shows the instructions"
+
+installed_plays "$build/vellanor"
+echo "ok: the build's program started from another folder finds the data beside it"

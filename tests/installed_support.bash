@@ -14,13 +14,20 @@ installed_reference() {
 installed_differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
 
 # installed_plays GAME: runs GAME from an empty folder under Xvfb at 1280 x 1024 (the picture at
-# 2x, 32 rows from the top) until the instructions text shows, up to 20 s. Sets game_pid.
+# 2x, 32 rows from the top) until the instructions text shows, up to 20 s. Sets game_pid; a game
+# of an earlier call is ended first, and the X server is kept.
 installed_plays() {
     local game=$1
     mkdir -p "$work/elsewhere"
-    installed_reference
-    source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.bash"
-    start_xvfb 1280x1024 || fail "no X server"
+    if [[ -n "$game_pid" ]]; then
+        { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
+        game_pid=
+    fi
+    if [[ -z "$xvfb_pid" ]]; then
+        installed_reference
+        source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.bash"
+        start_xvfb 1280x1024 || fail "no X server"
+    fi
     (cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
     game_pid=$!
     local d=
