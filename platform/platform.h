@@ -129,8 +129,8 @@ struct Platform {
                          int32_t refresh_rate);
     // Called by screen_close: closes the display window; nothing else. Default: nothing.
     void (*display_close)();
-    // Called by screen_open after display_open, and by message boxes: the display window, or
-    // null when none is open (screen_open then fails). Default: null.
+    // Called by screen_open after display_open: the display window, or null when none is open
+    // (screen_open then fails). Default: null.
     PlatformWindow* (*display_window)();
     // Called by screen_flip while the display is active: shows the back buffer and waits for the
     // frame's slot. Answers a PlatformPresentResult. Default: PLATFORM_PRESENT_FAILED.
