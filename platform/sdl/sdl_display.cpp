@@ -16,7 +16,7 @@
 
 namespace {
 
-// The desktop's size in pixels of the picture when SDL cannot tell it.
+// When SDL cannot tell the desktop's size, it is taken as this many times the picture's.
 constexpr int32_t FALLBACK_FACTOR = 2;
 // Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
 // microseconds, a spin this short costs little.
@@ -36,7 +36,7 @@ struct VideoState {
     bool fullscreen;
     bool lost;
     SdlFrame frame;       // the window manager's frame as last seen, 0 without one
-    SdlFrame placed_with; // the frame the window was placed for
+    SdlFrame placed_with; // the frame SDL knew of when it placed the window
     int32_t frame_watch;  // presents left to watch for the frame
     SDL_Surface* painted; // the window surface whose borders are black, null: none
     int32_t painted_w, painted_h;
