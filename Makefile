@@ -1,9 +1,10 @@
 # The two commands of the Quick start, and the maintainer's extras.
-#   make play   build and play the game
+#   make play   build the game alone (in build-play) and play it
 #   make test   build normally and with sanitizers, run every test in both builds, every other
 #               platform's tests (mk/*.mk add theirs to TEST_TARGETS), then each fuzz harness
 #               for 20 seconds
-#   make bench  Release build, every benchmark in one table, then frame pacing under Xvfb
+#   make bench  Release build, every benchmark in one table, then frame pacing, start-up, memory
+#               and CPU under Xvfb
 #   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -28,9 +29,13 @@ build-asan: deps-test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-play: build
-	@test -x build/vellanor || { echo "The game is not built yet (build/vellanor is missing)." >&2; exit 1; }
-	cd build && ./vellanor
+# Only the game and its data, in build-play: the tests' packages are not needed to play.
+play: deps
+	@cmake --preset play >/dev/null
+	@cmake --build --preset play -j $(JOBS) -- --no-print-directory >build-play/build.log 2>&1; \
+	    rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' build-play/build.log; exit $$rc
+	@echo "Playing build-play/vellanor (build-play/vellanor --help for the options)"
+	@cd build-play && ./vellanor
 
 test-native: deps-test build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
@@ -41,6 +46,7 @@ bench: deps-test
 	cmake --build --preset release -j $(JOBS)
 	build-release/bench/vellanor_bench
 	bench/pacing_xvfb.sh build-release
+	bench/display_xvfb.sh build-release
 
 fuzz: deps-test
 	cmake --preset fuzz >/dev/null
@@ -48,7 +54,7 @@ fuzz: deps-test
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf build build-asan build-release build-fuzz $(CLEAN_DIRS)
+	rm -rf build build-asan build-release build-fuzz build-play $(CLEAN_DIRS)
 
 # Each further platform or packaging step brings its targets in a file of its own.
 -include mk/*.mk

@@ -1,4 +1,5 @@
-// The SDL audio device: 16-bit stereo at 44100 Hz, filled by the runtime's mixer on SDL's thread.
+// The SDL audio device: 16-bit stereo at 44100 Hz from the runtime's mixer; silent with --nosound.
+#include "platform/options.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -34,6 +35,11 @@ bool sdl_audio_open(PlatformAudioPull pull, void* user) {
         audio.user = user;
         sdl_audio_unlock();
         return true;
+    }
+    // --nosound: SDL's dummy driver takes the mixed output at the real rate and drops it, so
+    // the game runs as with a sound card, whatever SDL_AUDIODRIVER says.
+    if (platform_options().no_sound) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audio.pull = pull;

@@ -1,6 +1,9 @@
-// The SDL host's full-screen display: the window, the scaled present, its pacing and stats, and
-// the choice of video driver and renderer.
+// The SDL host's display: the window (full screen or one that fits the desktop, Alt+Enter between
+// them), the scaled present, its pacing and stats, and the choice of video driver.
+#include "platform/options.h"
+#include "platform/sdl/sdl_frame_diff.h"
 #include "platform/sdl/sdl_internal.h"
+#include "vellanor_icon.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,21 +16,32 @@
 
 namespace {
 
-constexpr int32_t WINDOWED_FACTOR = 2; // Alt+Enter's window is twice the mode's size
+// When SDL cannot tell the desktop's size, it is taken as this many times the picture's.
+constexpr int32_t FALLBACK_FACTOR = 2;
 // Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
 // microseconds, a spin this short costs little.
 constexpr int64_t SPIN_BEFORE_DUE_US = 300;
 // How often VELLANOR_STATS reports the presents.
 constexpr uint64_t STATS_EVERY = 30;
 
+// How many presents after a switch to a window its frame is watched for: the window manager
+// tells the frame's size only once the window is mapped with it, and the window is then placed
+// again so that frame and all fit the desktop.
+constexpr int32_t FRAME_WATCH_PRESENTS = 120;
+
 struct VideoState {
     SDL_Window* window;
-    SDL_Renderer* renderer; // null: the software path into the window surface
-    SDL_Texture* texture;
+    SdlRenderer gpu; // no renderer: the software path into the window surface
     int32_t width, height, depth;
     bool fullscreen;
     bool lost;
-    bool gl_loaded;        // our hold on the GL driver, given back at sdl_video_quit
+    SdlFrame frame;       // the window manager's frame as last seen, 0 without one
+    SdlFrame placed_with; // the frame SDL knew of when it placed the window
+    int32_t frame_watch;  // presents left to watch for the frame
+    SDL_Surface* painted; // the window surface whose borders are black, null: none
+    int32_t painted_w, painted_h;
+    bool repaint;          // the window was exposed or changed: draw all of it again
+    SdlShownPicture shown; // the picture the window shows, to find the rows that change
     uint64_t frame_period; // performance-counter ticks
     uint64_t next_due;
     uint64_t presents;             // for VELLANOR_STATS
@@ -38,70 +52,6 @@ struct VideoState {
 VideoState& video() {
     static VideoState v{};
     return v;
-}
-
-// A GL renderer that runs on the processor (Mesa's llvmpipe and kin, as under Xvfb) scales
-// more slowly than our own one-pass conversion into the window surface.
-bool renderer_runs_on_processor(const SDL_RendererInfo& info) {
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const auto* name =
-        get_string ? reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME)) : nullptr;
-    if (!name) return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
-        if (std::strstr(name, soft)) return true;
-    }
-    return false;
-}
-
-// An accelerated renderer with a streaming texture of the mode's size, or none (software).
-// A render driver named in SDL_RENDER_DRIVER is used as it is.
-void create_renderer(VideoState& v) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED);
-    if (v.renderer) {
-        SDL_RendererInfo info;
-        const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-        const bool software = SDL_GetRendererInfo(v.renderer, &info) != 0 ||
-                              (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
-                              (!chosen && renderer_runs_on_processor(info));
-        if (!software) {
-            v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_STREAMING, v.width, v.height);
-        }
-        if (software || !v.texture) {
-            SDL_DestroyRenderer(v.renderer);
-            v.renderer = nullptr;
-        }
-    }
-    // The window surface straight in the system's framebuffer, not behind a GL texture.
-    if (!v.renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
-
-void destroy_renderer(VideoState& v) {
-    if (v.texture) SDL_DestroyTexture(v.texture);
-    if (v.renderer) SDL_DestroyRenderer(v.renderer);
-    v.texture = nullptr;
-    v.renderer = nullptr;
-}
-
-// Where a picture of the mode's size goes in an output of `out_w` x `out_h`: the largest whole
-// multiple that fits, centred; the largest size of the same shape if not even 1x fits.
-SDL_Rect picture_rect(int32_t out_w, int32_t out_h, int32_t w, int32_t h) {
-    const int32_t factor = std::min(out_w / w, out_h / h);
-    int32_t shown_w = w * factor, shown_h = h * factor;
-    if (factor < 1) {
-        shown_w = out_w;
-        shown_h = static_cast<int32_t>(int64_t{out_w} * h / w);
-        if (shown_h > out_h) {
-            shown_h = out_h;
-            shown_w = static_cast<int32_t>(int64_t{out_h} * w / h);
-        }
-    }
-    return {(out_w - shown_w) / 2, (out_h - shown_h) / 2, std::max(shown_w, 1),
-            std::max(shown_h, 1)};
 }
 
 // Black where the picture is not.
@@ -118,43 +68,68 @@ void fill_borders(SDL_Surface* target, const SDL_Rect& at) {
     }
 }
 
-bool present_accelerated(VideoState& v, const PlatformImage* back, const PlatformGamma* gamma) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(v.texture, nullptr, &pixels, &pitch) != 0) return false;
-    sdl_convert_image(back, gamma, static_cast<uint32_t*>(pixels), pitch, v.width, v.height);
-    SDL_UnlockTexture(v.texture);
-    int out_w = 0, out_h = 0;
-    if (SDL_GetRendererOutputSize(v.renderer, &out_w, &out_h) != 0) return false;
-    const SDL_Rect at = picture_rect(out_w, out_h, v.width, v.height);
-    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(v.renderer);
-    SDL_RenderCopy(v.renderer, v.texture, nullptr, &at);
-    SDL_RenderPresent(v.renderer);
+// Converts and scales `band`'s rows of `back` in one pass into `place`, a rectangle of the
+// window's pixels.
+bool convert_into(VideoState& v, SDL_Surface* target, const PlatformImage& band,
+                  const PlatformGamma* gamma, const SDL_Rect& place) {
+    if (target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target)) {
+        auto* pixels =
+            static_cast<uint8_t*>(target->pixels) + place.y * target->pitch + place.x * 4;
+        sdl_convert_image(&band, gamma, reinterpret_cast<uint32_t*>(pixels), target->pitch, place.w,
+                          place.h);
+        return true;
+    }
+    v.picture.resize(static_cast<size_t>(place.w) * place.h);
+    sdl_convert_image(&band, gamma, v.picture.data(), place.w * 4, place.w, place.h);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(v.picture.data(), place.w, place.h, 32,
+                                                             place.w * 4, SDL_PIXELFORMAT_RGB888);
+    if (!source) return false;
+    SDL_Rect at = place;
+    SDL_BlitSurface(source, nullptr, target, &at);
+    SDL_FreeSurface(source);
     return true;
 }
 
-// Converts and scales in one pass straight into the window's pixels.
+// Converts and scales straight into the window's pixels. The black around the picture is drawn
+// and sent only when the surface is new, resized or was exposed; otherwise only the bands of
+// rows of the picture that changed since the last present are converted and sent.
 bool present_software(VideoState& v, const PlatformImage* back, const PlatformGamma* gamma) {
     SDL_Surface* target = SDL_GetWindowSurface(v.window);
     if (!target || target->w <= 0 || target->h <= 0) return false;
-    const SDL_Rect at = picture_rect(target->w, target->h, v.width, v.height);
-    fill_borders(target, at);
-    if (target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target)) {
-        auto* pixels = static_cast<uint8_t*>(target->pixels) + at.y * target->pitch + at.x * 4;
-        sdl_convert_image(back, gamma, reinterpret_cast<uint32_t*>(pixels), target->pitch, at.w,
-                          at.h);
-    } else {
-        v.picture.resize(static_cast<size_t>(at.w) * at.h);
-        sdl_convert_image(back, gamma, v.picture.data(), at.w * 4, at.w, at.h);
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(v.picture.data(), at.w, at.h, 32,
-                                                                 at.w * 4, SDL_PIXELFORMAT_RGB888);
-        if (!source) return false;
-        SDL_Rect place = at;
-        SDL_BlitSurface(source, nullptr, target, &place);
-        SDL_FreeSurface(source);
+    const SdlArea fit = sdl_fit_picture(target->w, target->h, back->width, back->height);
+    const SDL_Rect at{fit.x, fit.y, fit.w, fit.h};
+    const bool whole =
+        v.repaint || target != v.painted || target->w != v.painted_w || target->h != v.painted_h;
+    if (whole) {
+        fill_borders(target, at);
+        sdl_rows_forget(v.shown);
     }
-    return SDL_UpdateWindowSurface(v.window) == 0;
+    SdlRowBand bands[SDL_MAX_ROW_BANDS];
+    int32_t count = sdl_rows_changed(v.shown, *back, gamma, bands);
+    // Rows map to whole rows of the screen only at whole multiples.
+    if (at.h % back->height != 0 && count > 0) {
+        bands[0] = {0, back->height};
+        count = 1;
+    }
+    const int32_t factor = at.h / back->height;
+    SDL_Rect places[SDL_MAX_ROW_BANDS];
+    for (int32_t i = 0; i < count; ++i) {
+        places[i] = bands[i].count == back->height ? at
+                                                   : SDL_Rect{at.x, at.y + bands[i].first * factor,
+                                                              at.w, bands[i].count * factor};
+        PlatformImage rows = *back;
+        rows.pixels += static_cast<size_t>(bands[i].first) * back->pitch;
+        rows.height = bands[i].count;
+        if (!convert_into(v, target, rows, gamma, places[i])) return false;
+    }
+    if (!whole && count > 0) return SDL_UpdateWindowSurfaceRects(v.window, places, count) == 0;
+    if (!whole) return true; // the screen shows this picture already
+    if (SDL_UpdateWindowSurface(v.window) != 0) return false;
+    v.painted = target;
+    v.painted_w = target->w;
+    v.painted_h = target->h;
+    v.repaint = false;
+    return true;
 }
 
 // Waits for the frame's slot: sleeps until about a millisecond before it is due, then spins.
@@ -176,10 +151,15 @@ void wait_for_frame_slot(VideoState& v) {
     while (now < v.next_due) now = SDL_GetPerformanceCounter();
 }
 
-// With VELLANOR_STATS set, a line on stderr every STATS_EVERY presents: how many frames were
-// presented by when (seconds of the performance counter), for the pacing measurements.
+// With VELLANOR_STATS set, a line on stderr at the first present (for start-up measurements)
+// and every STATS_EVERY presents: how many frames were presented by when (seconds of the
+// performance counter), for the pacing measurements.
 void count_present(VideoState& v) {
     ++v.presents;
+    if (v.report_presents && v.presents == 1) {
+        std::fprintf(stderr, "vellanor: first present\n");
+        std::fflush(stderr);
+    }
     if (!v.report_presents || v.presents % STATS_EVERY != 0) return;
     const double seconds = static_cast<double>(SDL_GetPerformanceCounter()) /
                            static_cast<double>(SDL_GetPerformanceFrequency());
@@ -214,6 +194,105 @@ void offer_screen_drivers_only() {
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// The window manager's frame around the window as SDL knows it now: zero without a window
+// manager, and until the window manager has told it for this window.
+SdlFrame reported_frame(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return {0, 0, 0, 0};
+    return {top, left, bottom, right};
+}
+
+bool same_frame(const SdlFrame& a, const SdlFrame& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+int window_display(SDL_Window* window) {
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    return display < 0 ? 0 : display;
+}
+
+// The desktop's area that windows may use (less panels and docks), of the window's display.
+SdlArea usable_area(VideoState& v) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(window_display(v.window), &usable) != 0 || usable.w <= 0 ||
+        usable.h <= 0) {
+        usable = {0, 0, v.width * FALLBACK_FACTOR, v.height * FALLBACK_FACTOR};
+    }
+    return {usable.x, usable.y, usable.w, usable.h};
+}
+
+// Sizes and places the window at the largest whole multiple of the picture that fits the
+// usable area, frame included. SDL places the client area and leaves room for the frame it
+// knows of; a frame it does not know yet is reckoned as the last one seen.
+void place_window(VideoState& v) {
+    const SdlFrame reported = reported_frame(v.window);
+    if (!same_frame(reported, {0, 0, 0, 0})) v.frame = reported;
+    const SdlArea at =
+        sdl_fit_window(usable_area(v), v.frame, v.width, v.height, platform_options().window_scale);
+    SDL_SetWindowSize(v.window, at.w, at.h);
+    SDL_SetWindowPosition(v.window, at.x, at.y);
+    v.placed_with = reported;
+}
+
+// Once the window manager has told the frame (or another one), the window is placed again.
+void watch_frame(VideoState& v) {
+    if (v.frame_watch <= 0 || v.fullscreen) return;
+    --v.frame_watch;
+    if (!same_frame(reported_frame(v.window), v.placed_with)) {
+        place_window(v);
+        v.frame_watch = 0;
+    }
+}
+
+void enter_window(VideoState& v) {
+    SDL_SetWindowFullscreen(v.window, 0);
+    SDL_SetWindowBordered(v.window, SDL_TRUE);
+    SDL_SetWindowResizable(v.window, SDL_TRUE);
+    v.fullscreen = false;
+    place_window(v);
+    v.frame_watch = FRAME_WATCH_PRESENTS;
+    v.repaint = true;
+}
+
+// The window is first made the size of the desktop and put at its corner: where no window
+// manager carries out the full-screen request (a bare X server), that is what covers the screen.
+void enter_fullscreen(VideoState& v) {
+    SDL_SetWindowBordered(v.window, SDL_FALSE);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(window_display(v.window), &bounds) == 0 && bounds.w > 0 &&
+        bounds.h > 0) {
+        SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(v.window, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    v.fullscreen = true;
+    v.frame_watch = 0;
+    v.repaint = true;
+}
+
+// The game's icon, the bee, for the window manager's title bar and task switcher.
+void set_icon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(vellanor_icon_64), VELLANOR_ICON_SIZE, VELLANOR_ICON_SIZE, 32,
+        VELLANOR_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+// The display window: at the desktop's size and corner for full screen (see enter_fullscreen),
+// or a window that fits the desktop for --window.
+SDL_Window* create_window(const char* title, bool windowed) {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+        desktop.w = video().width * FALLBACK_FACTOR;
+        desktop.h = video().height * FALLBACK_FACTOR;
+    }
+    const uint32_t flags = windowed ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN
+                                    : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    return SDL_CreateWindow(title ? title : "", 0, 0, desktop.w, desktop.h, flags);
+}
+
 } // namespace
 
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
@@ -228,29 +307,31 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
-        // Loaded once for the process, so that closing a display does not unload the GL
-        // driver and reload it at the next open. No GL is fine: the software path needs none.
-        video().gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
     }
-
-    // Made at the desktop's size and place, so that the window covers the screen even where
-    // no window manager carries out the full-screen request (a bare X server).
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
-        desktop.w = width * WINDOWED_FACTOR;
-        desktop.h = height * WINDOWED_FACTOR;
-    }
-    v.window = SDL_CreateWindow(title ? title : "", 0, 0, desktop.w, desktop.h,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
-    if (!v.window) return false;
-    SDL_ShowCursor(SDL_DISABLE);
     v.width = width;
     v.height = height;
     v.depth = depth;
-    v.fullscreen = true;
+    const bool windowed = platform_options().start_mode == PLATFORM_START_WINDOW;
+    v.window = create_window(title, windowed);
+    if (!v.window) return false;
+    set_icon(v.window);
+    SDL_ShowCursor(SDL_DISABLE);
+    v.fullscreen = !windowed;
     v.lost = false;
+    v.painted = nullptr;
+    v.repaint = true;
+    v.frame_watch = 0;
+    if (windowed) {
+        place_window(v);
+        SDL_ShowWindow(v.window);
+        v.frame_watch = FRAME_WATCH_PRESENTS;
+    }
     sdl_events_display_shown();
-    create_renderer(v);
+    // Without a renderer, the window surface lies straight in the system's framebuffer rather
+    // than behind a GL texture.
+    if (!sdl_renderer_create(v.window, width, height, &v.gpu)) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
 
     const int32_t rate = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
     v.frame_period = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
@@ -262,9 +343,10 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
 
 void sdl_display_close() {
     VideoState& v = video();
-    destroy_renderer(v);
+    sdl_renderer_destroy(&v.gpu);
     if (v.window) SDL_DestroyWindow(v.window);
     v.window = nullptr;
+    v.painted = nullptr;
     v.lost = false;
 }
 
@@ -276,8 +358,9 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     VideoState& v = video();
     if (!v.window || !back || !back->pixels) return PLATFORM_PRESENT_FAILED;
     if (v.lost) return PLATFORM_PRESENT_LOST;
-    const bool shown =
-        v.renderer ? present_accelerated(v, back, gamma) : present_software(v, back, gamma);
+    watch_frame(v);
+    const bool shown = v.gpu.renderer ? sdl_renderer_present(v.gpu, back, gamma, v.width, v.height)
+                                      : present_software(v, back, gamma);
     wait_for_frame_slot(v);
     count_present(v);
     return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
@@ -293,16 +376,16 @@ void sdl_frame_skipped() {
 bool sdl_display_restore() {
     VideoState& v = video();
     if (!v.window) return false;
-    destroy_renderer(v);
-    create_renderer(v);
+    sdl_renderer_destroy(&v.gpu);
+    sdl_renderer_create(v.window, v.width, v.height, &v.gpu);
     v.lost = false;
+    v.repaint = true;
     return true;
 }
 
 void sdl_video_quit() {
     sdl_display_close();
-    if (video().gl_loaded) SDL_GL_UnloadLibrary();
-    video().gl_loaded = false;
+    sdl_renderer_quit();
 }
 
 SDL_Window* sdl_display_sdl_window() {
@@ -313,15 +396,25 @@ void sdl_display_toggle_fullscreen() {
     VideoState& v = video();
     if (!v.window) return;
     if (v.fullscreen) {
-        SDL_SetWindowFullscreen(v.window, 0);
-        SDL_SetWindowBordered(v.window, SDL_TRUE);
-        SDL_SetWindowSize(v.window, v.width * WINDOWED_FACTOR, v.height * WINDOWED_FACTOR);
-        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        enter_window(v);
     } else {
-        SDL_SetWindowBordered(v.window, SDL_FALSE);
-        SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        enter_fullscreen(v);
     }
-    v.fullscreen = !v.fullscreen;
+}
+
+void sdl_display_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        video().repaint = true;
+        break;
+    default:
+        break;
+    }
 }
 
 bool sdl_display_mark_lost() {

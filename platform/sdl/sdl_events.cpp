@@ -1,5 +1,5 @@
-// The SDL host's event pump: focus, quit (window, Alt+F4, SIGINT, SIGTERM), device loss, keys
-// and Alt+Enter.
+// The SDL host's event pump: focus, quit (window, Alt+F4, SIGINT, SIGTERM), device loss, keys,
+// game controllers and Alt+Enter.
 #include "platform/key_latch.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -29,6 +29,7 @@ int32_t translate_window_event(const SDL_WindowEvent& w) {
     EventState& s = events();
     SDL_Window* display = sdl_display_sdl_window();
     if (!display || w.windowID != SDL_GetWindowID(display)) return PLATFORM_EVENT_NONE;
+    sdl_display_window_event(w);
     switch (w.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         if (s.focused) return PLATFORM_EVENT_NONE;
@@ -50,6 +51,7 @@ int32_t translate_window_event(const SDL_WindowEvent& w) {
 // Handles one SDL event; the platform event it means, or NONE.
 int32_t translate(const SDL_Event& e) {
     EventState& s = events();
+    if (sdl_gamepad_event(e)) return PLATFORM_EVENT_NONE;
     switch (e.type) {
     case SDL_QUIT:
         return PLATFORM_EVENT_QUIT;
@@ -106,6 +108,8 @@ uint32_t sdl_focus_losses() {
     return events().focus_losses;
 }
 
+// The keyboard's keys and the pads' together: a key reads as down while either holds it.
 void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     key_latch_read(events().keys, state);
+    sdl_gamepad_read(state);
 }

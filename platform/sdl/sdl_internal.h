@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_convert.h"
+#include "platform/sdl/sdl_fit.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -34,10 +35,27 @@ bool sdl_display_restore();
 // Closes the display and lets go of what video holds, before SDL_Quit.
 void sdl_video_quit();
 // For the event pump: the display's SDL window (null when none is open), Alt+Enter's switch
-// between full screen and a window, and a device reset (false when no display is open).
+// between full screen and a window, an event of the display's window (exposed, resized...),
+// and a device reset (false when no display is open).
 SDL_Window* sdl_display_sdl_window();
 void sdl_display_toggle_fullscreen();
+void sdl_display_window_event(const SDL_WindowEvent& event);
 bool sdl_display_mark_lost();
+
+// sdl_renderer.cpp: a GPU renderer with a streaming texture of the picture's size. Made only
+// when a render driver is asked for by name (SDL_RENDER_DRIVER) or the machine has a GPU, and
+// kept only when it does not run on the processor; false: use the software path. GL is loaded
+// only for it, and unloaded by sdl_renderer_quit.
+struct SdlRenderer {
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+};
+bool sdl_renderer_create(SDL_Window* window, int32_t width, int32_t height, SdlRenderer* out);
+void sdl_renderer_destroy(SdlRenderer* r);
+// Shows `back` at the largest whole multiple that fits the output, centred, black around.
+bool sdl_renderer_present(const SdlRenderer& r, const PlatformImage* back,
+                          const PlatformGamma* gamma, int32_t width, int32_t height);
+void sdl_renderer_quit();
 
 // sdl_events.cpp: the event pump. SIGINT and SIGTERM become a quit event at the next
 // sdl_next_event; a display just opened has the focus.
@@ -47,6 +65,14 @@ int32_t sdl_next_event();
 bool sdl_has_focus();
 uint32_t sdl_focus_losses();
 void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]);
+
+// sdl_gamepad.cpp: game controllers as keys (D-pad and left stick: arrows; A, Start: space;
+// B, Back: Escape). sdl_gamepad_event takes the controller events (true when it was one);
+// sdl_gamepad_read adds the keys the pads hold, or pressed since the last read, into `state`.
+void sdl_gamepad_init();
+bool sdl_gamepad_event(const SDL_Event& event);
+void sdl_gamepad_read(uint8_t state[PLATFORM_KEY_COUNT]);
+void sdl_gamepad_quit();
 
 // sdl_window.cpp: windows owned by a caller, and presents into them.
 PlatformWindow* sdl_window_create(const char* title, int32_t width, int32_t height);

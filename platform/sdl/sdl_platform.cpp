@@ -13,6 +13,7 @@ bool sdl_init() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     sdl_install_quit_signals();
+    sdl_gamepad_init();
     return true;
 }
 
@@ -54,6 +55,7 @@ void sdl_sleep_ms(int32_t milliseconds) {
 }
 
 [[noreturn]] void sdl_exit(int32_t code) {
+    sdl_gamepad_quit();
     sdl_video_quit();
     SDL_Quit();
     platform_exit_process(code);
@@ -64,7 +66,7 @@ void sdl_sleep_ms(int32_t milliseconds) {
 // Left to the contract's defaults: audio_started (a trace only the headless host keeps).
 extern const Platform sdl_platform = {
     .name = "sdl",
-    .description = "SDL2: a desktop-fullscreen window, sound and keys",
+    .description = "SDL2: a full-screen or fitted window, sound, keys and game controllers",
     .init = sdl_init,
     .display_open = sdl_display_open,
     .display_close = sdl_display_close,

@@ -1,7 +1,9 @@
-// The sound slots on the SDL host: a played sound reaches SDL's disk audio driver's output file.
+// The sound slots on the SDL host: a played sound reaches SDL's disk audio driver's output file,
+// and --nosound plays on a silent device at the real rate where no sound device opens.
 //
 // SDL picks its audio driver when its audio subsystem starts, so the playing happens in a child
 // run of this test binary with the disk driver chosen in its environment.
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "runtime/sound/sound.h"
 
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +76,25 @@ void write_constant_wav(const std::string& path) {
     std::fclose(file);
 }
 
+// Runs one test of this binary in a child with `environment` (SDL_AUDIODRIVER replaced) and
+// expects it to pass.
+void run_child(const std::string& test, std::vector<std::string> environment) {
+    std::vector<char*> env;
+    for (std::string& s : environment) env.push_back(s.data());
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0) env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test << ": status " << status;
+}
+
 // The child's part: open the device, play the sound and let it be written out.
 TEST(SdlAudio, ChildPlaysIntoTheDiskDriver) {
     const char* wav = std::getenv("VELLANOR_SDL_AUDIO_CHILD");
@@ -94,23 +116,9 @@ TEST(SdlAudio, APlayedSoundIsWrittenByTheDiskDriver) {
     std::string output = directory + "/output.raw";
     write_constant_wav(wav);
 
-    std::vector<std::string> env_strings = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output,
-                                            "SDL_DISKAUDIODELAY=1",
-                                            "VELLANOR_SDL_AUDIO_CHILD=" + wav};
-    std::vector<char*> env;
-    for (std::string& s : env_strings) env.push_back(s.data());
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0) env.push_back(*e);
-    }
-    env.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=SdlAudio.ChildPlaysIntoTheDiskDriver";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, env.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    run_child("SdlAudio.ChildPlaysIntoTheDiskDriver",
+              {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output, "SDL_DISKAUDIODELAY=1",
+               "VELLANOR_SDL_AUDIO_CHILD=" + wav});
 
     std::vector<uint8_t> bytes = read_file(output);
     std::remove(wav.c_str());
@@ -128,6 +136,47 @@ TEST(SdlAudio, APlayedSoundIsWrittenByTheDiskDriver) {
                 << "frame " << i / 4 << ": " << left << ", " << right;
     }
     EXPECT_EQ(frames_with_sound, SOUND_FRAMES) << "of " << bytes.size() / 4 << " frames written";
+}
+
+std::atomic<int64_t> frames_pulled{0};
+
+void count_pull(int16_t* samples, int32_t frames, void*) {
+    std::memset(samples, 0x11, static_cast<size_t>(frames) * 4);
+    frames_pulled += frames;
+}
+
+// The child's part: with no sound device at all, --nosound still opens one, which takes the
+// mixer's output at the rate of a real one (neither stalled nor racing ahead).
+TEST(SdlAudio, ChildPlaysSilentlyWithoutADevice) {
+    if (!std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) {
+        GTEST_SKIP() << "run by SdlAudio.NoSoundRunsASilentDeviceAtTheRealRate";
+    }
+    PlatformOptions options = platform_default_options();
+    options.no_sound = true;
+    platform_set_options(options);
+    ASSERT_TRUE(platform_select("sdl"));
+    ASSERT_TRUE(platform()->init());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(platform()->audio_open(count_pull, nullptr));
+    // Half a second of output; a stalled device ends the wait after a minute.
+    constexpr int64_t WANTED = PLATFORM_AUDIO_RATE / 2;
+    const auto give_up = start + std::chrono::seconds(60);
+    while (frames_pulled < WANTED && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int64_t pulled = frames_pulled;
+    ASSERT_GE(pulled, WANTED) << "the silent device stopped pulling";
+    // A few buffers ahead of the clock at most (SDL fills its queue at the start).
+    EXPECT_LE(pulled, static_cast<int64_t>(seconds * PLATFORM_AUDIO_RATE) + 8192)
+        << pulled << " frames in " << seconds << " s";
+}
+
+TEST(SdlAudio, NoSoundRunsASilentDeviceAtTheRealRate) {
+    if (std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) GTEST_SKIP() << "the child itself";
+    run_child("SdlAudio.ChildPlaysSilentlyWithoutADevice",
+              {"SDL_AUDIODRIVER=nosuchdriver", "VELLANOR_SDL_NOSOUND_CHILD=1"});
 }
 
 } // namespace

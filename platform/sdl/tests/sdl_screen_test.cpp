@@ -4,6 +4,7 @@
 #include "tests/screen_fixture.h"
 
 #include "platform/sdl/sdl_convert.h"
+#include "platform/sdl/sdl_fit.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -143,6 +144,36 @@ TEST_F(ScreenSdl, OpenShowsTheBackBufferScaledAndCentred) {
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
+// Later presents send only the rows that changed: what moved shows at its new place and is
+// gone from the old one, and the rows around it still show the picture.
+TEST_F(ScreenSdl, LaterPresentsShowWhatChanged) {
+    ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+    ASSERT_EQ(
+        sprite_load(
+            1, 0,
+            write_bmp("sdl_moved", Bmp{32, 32, 24, std::vector<uint32_t>(1024, 0xFF0000)}).c_str()),
+        1);
+    auto frame_with_block_at = [](int32_t x, int32_t y) {
+        screen_clear(0, 0, 255);
+        sprite_show(1, x, y);
+        screen_flip();
+    };
+    frame_with_block_at(0, 0);
+    frame_with_block_at(300, 200);
+    frame_with_block_at(300, 200); // nothing changed: nothing to send
+    const Output out = read_output();
+    ASSERT_GT(out.width, 0);
+    const int32_t factor = std::max(1, std::min(out.width / W, out.height / H));
+    const int32_t left = (out.width - W * factor) / 2, top = (out.height - H * factor) / 2;
+    auto at = [&](int32_t x, int32_t y) { return out.at(left + x * factor, top + y * factor); };
+    EXPECT_EQ(at(0, 0), 0x0000FFu) << "the block left its old place";
+    EXPECT_EQ(at(300, 200), 0xFF0000u);
+    EXPECT_EQ(at(331, 231), 0xFF0000u);
+    EXPECT_EQ(at(299, 215), 0x0000FFu);
+    EXPECT_EQ(at(320, 199), 0x0000FFu);
+    EXPECT_EQ(at(639, 479), 0x0000FFu);
+}
+
 TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
     ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
     screen_flip();
@@ -176,13 +207,19 @@ TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
     platform()->key_state(keys);
     EXPECT_EQ(keys[57], 0);
 
+    // Alt+Enter: a window that fits the usable area, and back to full screen (resizing is
+    // the X test's: the offscreen driver has no resizable windows).
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
     screen_flip();
     EXPECT_EQ(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    const SdlArea want =
+        sdl_fit_window({usable.x, usable.y, usable.w, usable.h}, {0, 0, 0, 0}, W, H, 0);
     int w = 0, h = 0;
     SDL_GetWindowSize(window(), &w, &h);
-    EXPECT_EQ(w, 2 * W);
-    EXPECT_EQ(h, 2 * H);
+    EXPECT_EQ(w, want.w) << "usable area " << usable.w << "x" << usable.h;
+    EXPECT_EQ(h, want.h);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
     screen_flip();
     EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);

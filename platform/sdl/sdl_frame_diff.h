@@ -1,0 +1,33 @@
+// Which rows of the picture changed since the last present, so that only those are converted
+// and sent to the screen. Free of SDL.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <vector>
+
+// A copy of the last picture shown and the gamma ramp it was shown through.
+struct SdlShownPicture {
+    bool valid;
+    int32_t width, height, depth;
+    std::vector<uint8_t> rows; // width x depth / 8 bytes a row, no padding
+    PlatformGamma gamma;       // identity when none was given
+};
+
+// Rows `first` .. `first + count - 1` changed.
+struct SdlRowBand {
+    int32_t first, count;
+};
+
+// At most this many bands a present; further changes join the last band.
+constexpr int32_t SDL_MAX_ROW_BANDS = 8;
+
+// The bands of rows of `image` that differ from `shown` into `bands`, top to bottom, and
+// `shown` becomes `image`; returns how many (0: nothing changed). One band of every row when
+// `shown` holds nothing, another size or depth, or another gamma ramp (null: identity). Bands
+// fewer than a few rows apart are joined.
+int32_t sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
+                         const PlatformGamma* gamma, SdlRowBand bands[SDL_MAX_ROW_BANDS]);
+// Makes the next sdl_rows_changed report every row (the screen lost what it showed).
+void sdl_rows_forget(SdlShownPicture& shown);

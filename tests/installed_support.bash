@@ -1,0 +1,48 @@
+# Sourced by the tests of the installed game: starts an installed copy of the game under Xvfb
+# from a folder without data and waits until it presents the instructions screen the headless
+# replay presents. Needs $work (a scratch folder), $build and fail() of the caller.
+
+# The instructions screen from the replay of the build's data, as $work/ref-instructions.bmp.
+installed_reference() {
+    printf '0 -\n' >"$work/ref.script"
+    "$build/tools/replay/vellanor-replay" --data "$build/data" --script "$work/ref.script" \
+        --frames 1 --dump "$work/ref" --dump-frames 1 >/dev/null || fail "replay of the reference"
+    convert "$work/ref/frame-000001.bmp" -crop 320x160+80+90 +repage "$work/ref-instructions.png"
+}
+
+# Mean absolute difference of two pictures, 0..1 (empty when they cannot be compared).
+installed_differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
+
+# installed_plays GAME: runs GAME from an empty folder under Xvfb at 1280 x 1024 (the picture at
+# 2x, 32 rows from the top) until the instructions text shows, up to 20 s. Sets game_pid; a game
+# of an earlier call is ended first, and the X server is kept.
+installed_plays() {
+    local game=$1
+    mkdir -p "$work/elsewhere"
+    if [[ -n "$game_pid" ]]; then
+        { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
+        game_pid=
+    fi
+    if [[ -z "$xvfb_pid" ]]; then
+        installed_reference
+        source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.bash"
+        start_xvfb 1280x1024 || fail "no X server"
+    fi
+    (cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    local d=
+    for _ in $(seq 40); do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$work/game.log")"
+        if timeout -k 5 20 import -window root "$work/shot.png" 2>/dev/null; then
+            convert "$work/shot.png" -crop 1280x960+0+32 +repage -sample 640x480 \
+                -crop 320x160+80+90 +repage "$work/shot-instructions.png"
+            d=$(installed_differ "$work/shot-instructions.png" "$work/ref-instructions.png")
+            awk -v d="$d" 'BEGIN { exit !(d != "" && d < 0.02) }' && break
+        fi
+        sleep 0.5
+    done
+    awk -v d="$d" 'BEGIN { exit !(d != "" && d < 0.02) }' ||
+        fail "the installed game does not show the instructions (MAE ${d:-none})"
+    grep -q "no data folder found" "$work/game.log" && fail "warned: $(cat "$work/game.log")"
+    return 0
+}

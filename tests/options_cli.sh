@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The game's command line on the real binary: --help and --version on stdout with code 0, a bad
+# option's reason and the usage on stderr with code 2, and the warning naming the places looked
+# when no data folder exists anywhere (the game then runs on). Arguments: build dir, source dir.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:fast_unwind_on_malloc=0"
+game="$build/vellanor"
+[[ -x "$game" ]] || { echo "the game is not built"; exit 1; }
+
+work=$(mktemp -d)
+game_pid=
+cleanup() {
+    [[ -n "$game_pid" ]] && { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# run NAME ARGS...: runs the game with ARGS from $work, output in NAME.out / NAME.err, code in rc.
+run() {
+    local name=$1
+    shift
+    (cd "$work" && timeout -k 5 20 "$game" "$@" >"$work/$name.out" 2>"$work/$name.err")
+    rc=$?
+}
+
+run help --help
+[[ $rc -eq 0 ]] || fail "--help: exit code $rc"
+[[ -s "$work/help.err" ]] && fail "--help wrote on stderr: $(cat "$work/help.err")"
+for want in "Usage: vellanor" "--window" "--fullscreen" "--scale N" "--nosound" "--version" \
+    "Escape" "Alt+Enter" "./data" "$build/data"; do
+    grep -qF -- "$want" "$work/help.out" || fail "--help lacks '$want'"
+done
+run short -h
+cmp -s "$work/help.out" "$work/short.out" || fail "-h differs from --help"
+echo "ok: --help prints the usage, keys and data places on stdout, exit 0"
+
+run version --version
+[[ $rc -eq 0 ]] || fail "--version: exit code $rc"
+grep -qxE 'vellanor [0-9]+\.[0-9]+\.[0-9]+' "$work/version.out" ||
+    fail "--version printed '$(cat "$work/version.out")'"
+echo "ok: --version prints '$(cat "$work/version.out")', exit 0"
+
+for bad in "--bogus" "-x" "--scale 0" "--scale" "extra"; do
+    # shellcheck disable=SC2086  # the case is split into its words on purpose
+    run bad $bad
+    [[ $rc -eq 2 ]] || fail "'$bad': exit code $rc, not 2"
+    [[ -s "$work/bad.out" ]] && fail "'$bad' wrote on stdout"
+    grep -q "^vellanor: " "$work/bad.err" || fail "'$bad': no reason on stderr"
+    grep -q "^Usage: vellanor" "$work/bad.err" || fail "'$bad': no usage on stderr"
+done
+echo "ok: bad command lines print a reason and the usage on stderr, exit 2"
+
+# The manual page formats without a warning and names every option the usage names.
+if command -v groff >/dev/null; then
+    page="$source_dir/docs/vellanor.6"
+    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+    [[ -z "$warnings" ]] || fail "the manual page warns: $warnings"
+    text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+    for option in $(grep -oE -- '--[a-z]+' "$work/help.out" | sort -u); do
+        grep -qF -- "$option" <<<"$text" || fail "the manual page lacks $option"
+    done
+    echo "ok: the manual page formats cleanly and names every option"
+fi
+
+# No data anywhere: a copy of the game in a folder of its own, started from an empty folder.
+installed=$(tail -n 1 "$work/help.out" | sed 's/^ *//')
+if [[ -d "$installed" ]]; then
+    echo "skipped the warning case: $installed exists on this machine"
+    exit 0
+fi
+mkdir -p "$work/bin" "$work/empty"
+cp "$game" "$work/bin/vellanor"
+(cd "$work/empty" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    exec "$work/bin/vellanor" >"$work/nodata.out" 2>"$work/nodata.err") &
+game_pid=$!
+for _ in $(seq 200); do
+    grep -q "no data folder found" "$work/nodata.err" && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q "no data folder found" "$work/nodata.err" || fail "no warning: $(cat "$work/nodata.err")"
+for place in "./data" "$work/bin/data" "$installed"; do
+    grep -qF "$place" "$work/nodata.err" || fail "the warning does not name $place"
+done
+kill -0 "$game_pid" 2>/dev/null || fail "the game stopped after the warning"
+echo "ok: without data the game warns, naming $(grep -o 'looked in.*' "$work/nodata.err"), and runs on"

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The game's window in a real X server: Alt+Enter alternates between full screen and a window
+# with and without a window manager; the window is the largest whole multiple of 640 x 480 that
+# fits the usable area, frame included, and can be resized, with the picture crisp and centred.
+# Sizes are read with xwininfo and xprop. Arguments: build dir, source dir.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:fast_unwind_on_malloc=0"
+game="$build/vellanor"
+replay="$build/tools/replay/vellanor-replay"
+for tool in Xvfb xdotool xwininfo xprop import convert; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[[ -x "$game" && -x "$replay" && -d "$build/data" ]] || { echo "the game is not built"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=; game_pid=; wm_pid=
+stop_all() {
+    [[ -n "$game_pid" ]] && { kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; }
+    [[ -n "$wm_pid" ]] && { kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; }
+    [[ -n "$xvfb_pid" ]] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+    game_pid=; wm_pid=; xvfb_pid=
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+source "$source_dir/tests/xvfb_support.bash"
+
+# The instructions screen as the headless replay draws it, the reference for the picture.
+printf '0 -\n' >"$work/script"
+"$replay" --data "$build/data" --script "$work/script" --frames 1 --dump "$work/ref" \
+    --dump-frames 1 >/dev/null || fail "replay of the reference frame"
+
+# Starts the game with these options; $audio is its SDL audio driver (dummy by default).
+start_game() {
+    (cd "$build" && SDL_AUDIODRIVER="${audio:-dummy}" exec "$game" "$@") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    window=$(timeout -k 5 30 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] || fail "no Vellanor window"
+}
+
+# The client area of the game's window: WIDTHxHEIGHT+X+Y in screen coordinates.
+geometry() {
+    xwininfo -id "$window" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
+}
+
+# Waits until the window's geometry is the one given (the window manager and the game take
+# their time on a loaded machine); a stuck case ends after 60 s.
+await_geometry() {
+    local want=$1 what=$2 got=
+    for _ in $(seq 600); do
+        got=$(geometry)
+        [[ "$got" == "$want" ]] && { echo "ok: $what is $want"; return 0; }
+        sleep 0.1
+    done
+    fail "$what: want $want, got $got"
+}
+
+toggle() {
+    xdotool mousemove 10 10 windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+Return
+}
+
+# The picture at PLACE (WIDTHxHEIGHT+X+Y on the screen) shows the instructions screen, and the
+# strip left of it is black. Retries until the game has drawn it.
+shows_picture() {
+    local place=$1 what=$2 d=
+    convert "$work/ref/frame-000001.bmp" -crop 320x160+80+90 +repage "$work/ref-text.png"
+    for _ in $(seq 100); do
+        timeout -k 5 20 import -window root "$work/shot.png" 2>/dev/null || fail "screenshot"
+        convert "$work/shot.png" -crop "$place" +repage -sample 640x480\! \
+            -crop 320x160+80+90 +repage "$work/text.png"
+        d=$(compare -metric MAE "$work/text.png" "$work/ref-text.png" null: 2>&1 |
+            sed -n 's/.*(\(.*\)).*/\1/p')
+        if awk -v d="$d" 'BEGIN { exit !(d != "" && d < 0.02) }'; then
+            echo "ok: $what shows the picture at $place"
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "$what: the picture is not at $place (MAE $d)"
+}
+
+# Black around the picture: the mean of a strip of the screen is 0.
+black_at() {
+    local area=$1 what=$2 mean
+    mean=$(convert "$work/shot.png" -crop "$area" +repage -format '%[fx:mean]' info:)
+    awk -v m="$mean" 'BEGIN { exit !(m == 0) }' || fail "$what: not black at $area (mean $mean)"
+}
+
+# --- a bare X server at 1920 x 1080: full screen is the desktop itself, the window 2x ---
+start_xvfb 1920x1080 || exit 1
+start_game
+await_geometry 1920x1080+0+0 "full screen on a bare server"
+# Without a GPU no GL is loaded: its software stack would only be thrown away.
+if ! compgen -G "/dev/dri/renderD*" >/dev/null; then
+    gl=$(grep -E 'libGL|libEGL|libGLX|_dri\.so|libgallium' "/proc/$game_pid/maps" | head -n 3)
+    [[ -z "$gl" ]] || fail "GL loaded without a GPU: $gl"
+    echo "ok: no GL without a GPU"
+fi
+for round in 1 2; do
+    toggle
+    await_geometry 1280x960+320+60 "the window on a bare server ($round)"
+    toggle
+    await_geometry 1920x1080+0+0 "full screen again on a bare server ($round)"
+done
+shows_picture 1280x960+320+60 "full screen at 2x"
+black_at 300x1080+0+0 "full screen"
+
+# The window resized by hand: the picture stays at whole multiples, centred.
+toggle
+await_geometry 1280x960+320+60 "the window"
+xdotool windowsize --sync "$window" 1500 1000 2>/dev/null
+await_geometry 1500x1000+320+60 "the resized window"
+shows_picture 1280x960+430+80 "the resized window, 2x"
+black_at 100x1000+320+60 "the resized window's left margin"
+xdotool windowsize --sync "$window" 1000 700 2>/dev/null
+await_geometry 1000x700+320+60 "the smaller window"
+shows_picture 640x480+500+170 "the smaller window, 1x"
+black_at 1000x100+320+60 "the smaller window's top margin"
+# No maximum size below the screen's (an unresizable window has its own size as maximum).
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+read -r max_w max_h < <(sed -n 's/.*program specified maximum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p' <<<"$hints")
+if [[ -n "${max_w:-}" ]] && (( max_w < 1920 || max_h < 1080 )); then
+    fail "the window cannot grow to the screen: $hints"
+fi
+echo "ok: the window can be resized"
+kill "$game_pid"; wait "$game_pid"; game_pid=
+# --window --scale 1: the window at 1x however much room there is, also after full screen.
+start_game --window --scale 1
+await_geometry 640x480+640+300 "the window of --scale 1"
+toggle
+await_geometry 1920x1080+0+0 "full screen from --window"
+toggle
+await_geometry 640x480+640+300 "the window of --scale 1 again"
+stop_all
+
+# --- a laptop's 1366 x 768 with a panel: the usable area is 1366 x 740 from row 28 ---
+# Xvfb forgets the root window's properties when its last client leaves: -noreset keeps them.
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 300); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA 0,28,1366,740
+start_game
+toggle
+await_geometry 640x480+363+158 "the window in the usable area"
+kill "$game_pid"; wait "$game_pid"; game_pid=
+# Started as a window: the same place at once, and the bee as its icon. With --nosound it
+# runs where no sound device opens.
+audio=nosuchdriver start_game --window --nosound
+await_geometry 640x480+363+158 "the window of --window"
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||
+    fail "no 64 x 64 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+echo "ok: the window shows the bee's icon"
+stop_all
+
+# --- with a window manager (openbox) at 1280 x 1024: 2x and its frame do not fit ---
+if command -v openbox >/dev/null; then
+    start_xvfb 1280x1024 || exit 1
+    openbox >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    start_game
+    await_geometry 1280x1024+0+0 "full screen with a window manager"
+    toggle
+    # The frame's extents (left, right, top, bottom), once the window has its frame.
+    for _ in $(seq 300); do
+        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+        [[ -n "$extents" && "$extents" != "0, 0, 0, 0" ]] && break
+        sleep 0.1
+    done
+    IFS=', ' read -r left right top bottom <<<"$extents"
+    [[ -n "$bottom" ]] || fail "no frame extents from the window manager"
+    x=$(( left + (1280 - left - right - 640) / 2 )); y=$(( top + (1024 - top - bottom - 480) / 2 ))
+    await_geometry "640x480+$x+$y" "the framed window"
+    xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE_HORZ ||
+        fail "the window manager may not maximise the window"
+    echo "ok: the window can be maximised"
+    toggle
+    await_geometry 1280x1024+0+0 "full screen again with a window manager"
+    toggle
+    await_geometry "640x480+$x+$y" "the framed window again"
+else
+    echo "skipped: openbox is not installed, the window manager part"
+fi
+echo "ok: all window cases"
