@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t LEVEL_BANNER_PASSES = 191;
 constexpr int32_t GAME_OVER_FRAMES = 400;
-constexpr int32_t MAX_LADIES = 4;
 constexpr int32_t LAST_ANIM_FRAME = 9;
 
 struct NamedAsset {
@@ -82,16 +81,6 @@ void load_numbered_sprite(int32_t slot, const char* prefix) {
     str_set_cursor(mark);
 }
 
-void advance_level() {
-    game.level_number += 1;
-    game.active_ladies += 1;
-    if (game.active_ladies > MAX_LADIES) game.active_ladies = MAX_LADIES;
-    if (game.level_number > 4) {
-        game.level_number = 1;
-        level_rewind();
-    }
-}
-
 } // namespace
 
 void load_assets() {
@@ -104,6 +93,16 @@ void load_assets() {
         }
     }
     for (const NamedAsset& sound : sounds) sound_load(sound.slot, sound.path);
+}
+
+void advance_level() {
+    game.level_number += 1;
+    game.active_ladies += 1;
+    if (game.active_ladies > LADY_COUNT) game.active_ladies = LADY_COUNT;
+    if (game.level_number > game.level_reader.level_count) {
+        game.level_number = 1;
+        level_rewind();
+    }
 }
 
 void start_level() {
@@ -186,7 +185,7 @@ void show_game_over() {
 
 void game_main() {
     runtime_prologue();
-    level_rewind();
+    level_use_records(level_data, LEVEL_COUNT);
 
     int32_t sprites_ready = sprites_init(SPRITE_MAX_SLOT);
     int32_t keyboard_ready = keyboard_init();
