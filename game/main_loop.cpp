@@ -2,6 +2,7 @@
 // and its screens (instructions, play, level cleared, game over).
 #include "game/main_loop.h"
 
+#include "game/asset_table.h"
 #include "game/bee.h"
 #include "game/drawing.h"
 #include "game/game_state.h"
@@ -21,38 +22,6 @@ namespace {
 constexpr int32_t LEVEL_BANNER_PASSES = 191;
 constexpr int32_t GAME_OVER_FRAMES = 400;
 constexpr int32_t LAST_ANIM_FRAME = 9;
-
-struct NamedAsset {
-    int32_t slot;
-    const char* path;
-};
-
-constexpr NamedAsset named_sprites[] = {
-    {1, "data\\bush1.bmp"},  {2, "data\\bush2.bmp"},  {3, "data\\black.bmp"},
-    {4, "data\\clear.bmp"},  {5, "data\\flower.bmp"}, {6, "data\\ladyl.bmp"},
-    {7, "data\\ladyr.bmp"},  {8, "data\\ladyu.bmp"},  {9, "data\\ladyd.bmp"},
-    {10, "data\\level.bmp"}, {11, "data\\over.bmp"},  {12, "data\\diz1.bmp"},
-    {13, "data\\diz2.bmp"},  {14, "data\\diz3.bmp"},
-};
-
-// Runs of sprites whose file names are the prefix, the slot number and ".bmp".
-struct NumberedRun {
-    int32_t first, last;
-    const char* prefix;
-};
-
-constexpr NumberedRun numbered_sprites[] = {
-    {20, 59, "data\\bee"},
-    {60, 69, "data\\num"},
-    {70, 95, "data\\a"},
-};
-
-constexpr NamedAsset sounds[] = {
-    {SOUND_BLIP, "data\\blip.wav"},
-    {SOUND_CATCH, "data\\catch.wav"},
-    {SOUND_LEVEL, "data\\level.wav"},
-    {SOUND_INTRO, "data\\intro.wav"},
-};
 
 struct InstructionLine {
     const char* text;
@@ -84,15 +53,15 @@ void load_numbered_sprite(int32_t slot, const char* prefix) {
 } // namespace
 
 void load_assets() {
-    for (const NamedAsset& sprite : named_sprites) {
+    for (const SpriteFile& sprite : named_sprites) {
         sprite_load(sprite.slot, SPRITE_MODE_DEFAULT, sprite.path);
     }
-    for (const NumberedRun& run : numbered_sprites) {
+    for (const SpriteRun& run : numbered_sprites) {
         for (int32_t slot = run.first; slot <= run.last; ++slot) {
             load_numbered_sprite(slot, run.prefix);
         }
     }
-    for (const NamedAsset& sound : sounds) sound_load(sound.slot, sound.path);
+    for (const SoundFile& sound : named_sounds) sound_load(sound.slot, sound.path);
 }
 
 void advance_level() {
