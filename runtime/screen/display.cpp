@@ -1,5 +1,5 @@
-// The full-screen display: open and close, the flip with its event pump, focus, recovery from a
-// lost display, and frame pacing on the high-resolution counter.
+// The full-screen display: open and close, the page flip with its event pump, focus, recovery
+// from a lost display, and frame pacing on the high-resolution counter.
 #include "platform/platform.h"
 #include "runtime/core/process.h"
 #include "runtime/screen/display_state.h"
@@ -23,7 +23,8 @@ int32_t low_32_signed(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-// The display window's procedure: focus gained and lost are its WM_ACTIVATE.
+// The display window's events: focus gained and lost set the active flag, a display loss marks
+// the surfaces lost, a quit request ends the game.
 void display_window_proc(int32_t event) {
     DisplayState& d = display_state();
     switch (event) {
@@ -68,6 +69,17 @@ void recover_lost_display() {
     sprite_reload_all();
 }
 
+// The page flip: the presented frame's pixels become the front surface's, and the back buffer
+// gets the front's old pixels, the frame presented before this one.
+void swap_pages(Surface* front, Surface* back) {
+    uint8_t* const pixels = front->pixels;
+    const int32_t pitch = front->pitch;
+    front->pixels = back->pixels;
+    front->pitch = back->pitch;
+    back->pixels = pixels;
+    back->pitch = pitch;
+}
+
 void present_full_screen(DisplayState& d) {
     const Surface& back = *d.back_buffer;
     const PlatformImage image{back.pixels, back.width, back.height, back.pitch, back.depth};
@@ -77,6 +89,7 @@ void present_full_screen(DisplayState& d) {
     } else {
         d.last_result = shown == PLATFORM_PRESENT_OK ? SURFACE_OK : SURFACE_ERROR;
     }
+    if (d.last_result == SURFACE_OK) swap_pages(d.primary, d.back_buffer);
     if (d.last_result == DDERR_SURFACELOST) recover_lost_display();
 }
 
