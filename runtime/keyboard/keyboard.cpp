@@ -1,9 +1,8 @@
 // The keyboard: a 256-byte snapshot of the scan codes, read from the host once per poll.
 //
-// The host's key state plays the part of an exclusive foreground keyboard device: it can be read
-// only while it is acquired, the display window has focus and no focus loss happened since the
-// acquisition. A failed read re-acquires and keeps the last snapshot, so keys are one poll late
-// after focus returns.
+// The keyboard is read only while it is acquired, the display window has focus and no focus
+// loss happened since the acquisition. A failed read acquires again and keeps the last snapshot,
+// so keys are one poll late after focus returns.
 #include "runtime/keyboard/keyboard.h"
 
 #include "platform/platform.h"

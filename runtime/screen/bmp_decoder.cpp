@@ -2,6 +2,7 @@
 #include "runtime/screen/bmp_decoder.h"
 
 #include "runtime/screen/display_state.h"
+#include "runtime/screen/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
@@ -128,8 +129,7 @@ void convert_24_to_16(const FileBytes& file, const BmpHeader& header, const RowL
         const uint8_t* from = source_row(file, header, layout, r);
         auto* to = reinterpret_cast<uint16_t*>(target_row(target, r));
         for (int32_t i = 0; i < header.width; ++i, from += 3) {
-            to[i] = static_cast<uint16_t>(((from[2] >> 3) << 11) + ((from[1] >> 2) << 5) +
-                                          (from[0] >> 3));
+            to[i] = rgb565_pack(from[2], from[1], from[0]);
         }
     }
 }

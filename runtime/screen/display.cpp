@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "runtime/core/process.h"
 #include "runtime/screen/display_state.h"
+#include "runtime/screen/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
@@ -49,17 +50,6 @@ void pump_events() {
          event = platform()->next_event()) {
         display_window_proc(event);
     }
-}
-
-// Pacing reset, both surfaces black, drawing into the back buffer, the identity gamma ramp.
-void prepare_frame_state(DisplayState& d) {
-    const int64_t frequency = platform()->frequency();
-    if (frequency > 0) d.ticks_per_frame = low_32_signed(frequency / 2);
-    d.last_counter = 0;
-    surface_fill(d.back_buffer, 0);
-    if (!d.windowed) surface_fill(d.primary, 0);
-    d.drawing_target = d.back_buffer;
-    gamma_reset_identity(&d.gamma_ramp);
 }
 
 // The display mode back, the surfaces' memory back, and every ordinary sprite read again.
@@ -113,6 +103,16 @@ void wait_for_frame_period(DisplayState& d) {
 
 } // namespace
 
+void screen_prepare_frame_state(DisplayState& d) {
+    const int64_t frequency = platform()->frequency();
+    if (frequency > 0) d.ticks_per_frame = low_32_signed(frequency / 2);
+    d.last_counter = 0;
+    surface_fill(d.back_buffer, 0);
+    if (!d.windowed) surface_fill(d.primary, 0);
+    d.drawing_target = d.back_buffer;
+    gamma_identity_ramp(&d.gamma_ramp);
+}
+
 DisplayState& display_state() {
     static DisplayState state;
     return state;
@@ -139,7 +139,7 @@ int32_t screen_open(int32_t width, int32_t height, int32_t depth, const char* ti
     }
     // Showing the window makes it the active window.
     if (platform()->has_focus()) display_window_proc(PLATFORM_EVENT_FOCUS_GAINED);
-    prepare_frame_state(d);
+    screen_prepare_frame_state(d);
     return 1;
 }
 

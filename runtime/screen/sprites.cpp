@@ -1,4 +1,4 @@
-// The sprite table: start-up, the blend table, loading, freeing and reloading slots.
+// The sprite table: start-up, loading, freeing and reloading slots.
 #include "runtime/core/heap.h"
 #include "runtime/screen/bmp_decoder.h"
 #include "runtime/screen/display_state.h"
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-int32_t blend_table[256][256];
 
 namespace {
 
@@ -21,12 +19,6 @@ struct SpriteTable {
 SpriteTable sprite_table = {nullptr, 0};
 // Paths are copied here before a reload, because the load first frees the slot's own copy.
 char reload_path[SPRITE_PATH_SIZE];
-
-void build_blend_table() {
-    for (int32_t i = 0; i < 256; ++i) {
-        for (int32_t j = 0; j < 256; ++j) blend_table[i][j] = (i * 256) / (65280 / (j + 1));
-    }
-}
 
 } // namespace
 
@@ -41,8 +33,6 @@ int32_t sprite_slot_count() {
 
 int32_t sprites_init(int32_t max_slot) {
     DisplayState& d = display_state();
-    d.fill_colour = 0;
-    build_blend_table();
     d.refresh_rate = 0;
     d.frame_rate = 0;
     d.light_tint[0] = d.light_tint[1] = d.light_tint[2] = 0;
@@ -55,7 +45,6 @@ int32_t sprites_init(int32_t max_slot) {
             heap_alloc(static_cast<size_t>(count) * sizeof(SpriteSlot), true));
         if (slots) sprite_table = {slots, static_cast<int32_t>(count)};
     }
-    d.ddraw = true; // our display object needs nothing from the host
     return sprite_table.slots ? 1 : 0;
 }
 
