@@ -59,6 +59,8 @@ constexpr int32_t GRID_ROWS = 14;    // 0..13
 constexpr int32_t MAZE_LAST_COLUMN = 12;
 constexpr int32_t MAZE_LAST_ROW = 13;
 constexpr int32_t TILE_SIZE = 32;
+constexpr int32_t MOVE_PIXELS = TILE_SIZE; // a move of the bee or a lady crosses one tile
+constexpr int32_t LAST_ANIM_FRAME = 9;     // the bee's animation frames are 0..9
 
 constexpr int32_t LADY_COUNT = 4;       // ladies 1..4 of the table, also the most that play
 constexpr int32_t LADY_TABLE_UPPER = 5; // the table holds records 0..5
@@ -114,3 +116,9 @@ struct GameState {
 };
 
 extern GameState game;
+
+// Advances the bee's animation counter before it is used: 0..LAST_ANIM_FRAME, then 0 again.
+inline void anim_frame_advance() {
+    game.anim_frame += 1;
+    if (game.anim_frame > LAST_ANIM_FRAME) game.anim_frame = 0;
+}

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t LEVEL_BANNER_PASSES = 191;
 constexpr int32_t GAME_OVER_FRAMES = 400;
-constexpr int32_t LAST_ANIM_FRAME = 9;
 
 struct InstructionLine {
     const char* text;
@@ -85,8 +84,7 @@ void show_instructions() {
     while (!done) {
         sprite_show(SLOT_BACKGROUND, 0, 0);
         for (const InstructionLine& line : instruction_lines) draw_text(line.text, line.x, line.y);
-        game.anim_frame += 1;
-        if (game.anim_frame > LAST_ANIM_FRAME) game.anim_frame = 0;
+        anim_frame_advance();
         sprite_show_keyed(SLOT_BEE_UP + game.anim_frame, 30, 90);
         sprite_show_keyed(SLOT_LADY_UP, 30, 220);
         screen_flip();
