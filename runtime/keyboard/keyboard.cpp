@@ -16,7 +16,7 @@ constexpr int32_t KEY_COUNT = PLATFORM_KEY_COUNT;
 enum AttachState : int32_t {
     ATTACH_NONE = 0,     // no usable device
     ATTACH_CREATED = 1,  // device made, not yet attached to the display window
-    ATTACH_ATTACHED = 2, // cooperative level set, acquisition requested
+    ATTACH_ATTACHED = 2, // attached to the display window, acquisition requested
 };
 
 struct KeyboardState {

@@ -1,5 +1,5 @@
 // Our surfaces: pixel blocks in the display's format with a row pitch, the blitter, fills and
-// the lost/restore state that stands in for display memory being taken away.
+// the lost/restore state of surfaces whose memory the display took away.
 #pragma once
 
 #include <cstdint>
