@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t MAX_PASSES = 4000;         // a route longer than this is given up
 constexpr int64_t MAX_MOVES_TRIED = 5000000; // the same, counted in simulated moves
-constexpr int32_t MAX_WAIT = 64; // passes the bee may stand still before the last flower
+constexpr int32_t MAX_WAIT = 1000;           // passes the bee may stand beside the last flower
 
 struct Direction {
     int32_t request;
@@ -178,25 +178,29 @@ const Direction* blocked_direction() {
     return nullptr;
 }
 
-// With the last flower beside the bee: stands 0..MAX_WAIT passes, then steps onto it, looking
-// for the wait after which the lady enters the bee's tile in the pass after the pickup.
+// With the last flower beside the bee: stands 0..MAX_WAIT passes (pressing toward a hedge),
+// trying after each one to step onto the flower, until a lady enters the bee's tile in the pass
+// after the pickup. Gives up when a lady catches the bee while it waits.
 bool try_caught_at_clear(Route& route, int32_t pass) {
     const Direction* hedge = blocked_direction();
     for (const Direction& d : directions) {
         const int32_t c = game.bee.tile_x + d.dx, r = game.bee.tile_y + d.dy;
         if (grid_at(game.tile_grid, c, r) != TILE_FLOWER) continue;
+        const Snapshot start = take(route);
+        int32_t at = pass;
         for (int32_t wait = 0; wait <= MAX_WAIT; ++wait) {
-            if (wait > 0 && !hedge) break;
-            const Snapshot before = take(route);
-            int32_t at = pass;
-            Outcome outcome = wait > 0 ? play_move(route, &at, hedge, wait) : Outcome::GOING;
-            if (outcome == Outcome::GOING) outcome = play_move(route, &at, &d, 2);
-            if (outcome == Outcome::CAUGHT_AT_CLEAR) {
-                route.passes = at;
+            if (wait > 0 &&
+                (!hedge || play_move(route, &at, wait == 1 ? hedge : nullptr, 1) != Outcome::GOING))
+                break;
+            const Snapshot here = take(route);
+            int32_t stepped = at;
+            if (play_move(route, &stepped, &d, 2) == Outcome::CAUGHT_AT_CLEAR) {
+                route.passes = stepped;
                 return true;
             }
-            restore(before, route);
+            restore(here, route);
         }
+        restore(start, route);
     }
     return false;
 }
