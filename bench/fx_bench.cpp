@@ -110,7 +110,6 @@ void BM_FxKernel(benchmark::State& state) {
         return;
     }
     const FxKernels& k = *sets[state.range(2)];
-    sprites_init(0); // blend_table for the scalar reference
     state.SetLabel(k.name);
     const FxOffsets tint = fx_offsets(3, -5, 7); // small: the picture changes little per pass
     const FxBlend blend = fx_blend(200);

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "runtime/core/process.h"
 #include "runtime/screen/screen.h"
+#include "tools/common/bmp_writer.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,47 +29,22 @@ int32_t total_frames = 0; // 0: every scene at full length
 
 // --- the pictures, written as BMP files at start -------------------------------------------
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 // Writes a BMP of 8 (bytes) or 24 bits (0xRRGGBB) per pixel from top-down `pixels`.
 std::string write_bmp(const char* name, int32_t width, int32_t height, int32_t bits,
                       const std::vector<uint32_t>& pixels) {
     const char* folder = std::getenv("TMPDIR");
     const std::string path =
         std::string(folder && *folder ? folder : "/tmp") + "/fxdemo_" + name + ".bmp";
-    const int32_t palette = bits == 8 ? 1024 : 0;
-    const int32_t row = (width * bits / 8 + 3) / 4 * 4;
-    std::vector<uint8_t> out{'B', 'M'};
-    put32(out, static_cast<uint32_t>(54 + palette + row * height));
-    put32(out, 0);
-    put32(out, static_cast<uint32_t>(54 + palette));
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    put16(out, 1);
-    put16(out, static_cast<uint32_t>(bits));
-    for (int32_t i = 0; i < 6; ++i) put32(out, 0);
-    for (int32_t i = 0; i < palette / 4; ++i) put32(out, static_cast<uint32_t>(i * 0x010101));
-    for (int32_t y = height - 1; y >= 0; --y) {
-        const size_t start = out.size();
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(y * width + x)];
-            out.push_back(static_cast<uint8_t>(p));
-            if (bits == 24) {
-                out.push_back(static_cast<uint8_t>(p >> 8));
-                out.push_back(static_cast<uint8_t>(p >> 16));
-            }
+    std::vector<uint8_t> bytes;
+    for (const uint32_t p : pixels) {
+        if (bits == 8) {
+            bytes.push_back(static_cast<uint8_t>(p));
+        } else {
+            bytes.insert(bytes.end(), {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
+                                       static_cast<uint8_t>(p >> 16)});
         }
-        out.resize(start + static_cast<size_t>(row), 0);
     }
+    const std::vector<uint8_t> out = bmp_encode_pixels({width, height, bits, bytes.data()});
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(out.data(), 1, out.size(), f);
         std::fclose(f);

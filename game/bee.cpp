@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int32_t BEE_STEP = 2;
-constexpr int32_t MOVE_PIXELS = 32;
 constexpr int32_t FLOWER_POINTS = 5;
 
 struct LadyStart {

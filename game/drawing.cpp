@@ -12,7 +12,6 @@ constexpr int32_t SCORE_X = 448;
 constexpr int32_t SCORE_Y = 200;
 constexpr int32_t DIGIT_PITCH = 30;
 constexpr int32_t SCORE_DIGITS = 5;
-constexpr int32_t LAST_ANIM_FRAME = 9;
 constexpr int32_t DIZZY_FRAMES = 3;
 
 // The string variables of draw_score: the score's decimal text and the five digits drawn.
@@ -59,8 +58,7 @@ void draw_actors() {
         if (lady.dy == -1) sprite_show_keyed(SLOT_LADY_UP, lady.x, lady.y);
         if (lady.dy == 1) sprite_show_keyed(SLOT_LADY_DOWN, lady.x, lady.y);
     }
-    game.anim_frame += 1;
-    if (game.anim_frame > LAST_ANIM_FRAME) game.anim_frame = 0;
+    anim_frame_advance();
     sprite_show_keyed(bee_group(game.bee.request) + game.anim_frame, game.bee.x, game.bee.y);
 }
 

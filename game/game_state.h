@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Tile codes; each is also the sprite slot drawn for the tile. Codes above 2 are walkable.
-constexpr int32_t TILE_NONE = 0;
+// Tile codes; each is also the sprite slot drawn for the tile. Codes above 2 are walkable;
+// column 0 and row 0 of the grid hold 0.
 constexpr int32_t TILE_HEDGE_A = 1;
 constexpr int32_t TILE_HEDGE_B = 2;
 constexpr int32_t TILE_PATH = 3;
@@ -59,8 +59,10 @@ constexpr int32_t GRID_ROWS = 14;    // 0..13
 constexpr int32_t MAZE_LAST_COLUMN = 12;
 constexpr int32_t MAZE_LAST_ROW = 13;
 constexpr int32_t TILE_SIZE = 32;
+constexpr int32_t MOVE_PIXELS = TILE_SIZE; // a move of the bee or a lady crosses one tile
+constexpr int32_t LAST_ANIM_FRAME = 9;     // the bee's animation frames are 0..9
 
-constexpr int32_t LADY_COUNT = 4;       // ladies 1..4 of the table
+constexpr int32_t LADY_COUNT = 4;       // ladies 1..4 of the table, also the most that play
 constexpr int32_t LADY_TABLE_UPPER = 5; // the table holds records 0..5
 
 struct Bee {
@@ -91,6 +93,13 @@ inline int32_t& grid_at(const Grid& grid, int32_t column, int32_t row) {
     return grid.elements[column * grid.dims[0] + row];
 }
 
+// The cursor over the level records: the records, how many levels they hold, the next word.
+struct LevelReader {
+    const int32_t* words;
+    int32_t level_count;
+    int32_t next;
+};
+
 struct GameState {
     int32_t level_number;
     int32_t active_ladies;
@@ -103,7 +112,13 @@ struct GameState {
     Lady* ladies; // records 0..5; 1..4 are the ladies
     Grid tile_grid;
     Grid hint_grid;
-    int32_t level_reader; // index of the next word of level_data
+    LevelReader level_reader;
 };
 
 extern GameState game;
+
+// Advances the bee's animation counter before it is used: 0..LAST_ANIM_FRAME, then 0 again.
+inline void anim_frame_advance() {
+    game.anim_frame += 1;
+    if (game.anim_frame > LAST_ANIM_FRAME) game.anim_frame = 0;
+}

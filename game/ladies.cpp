@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int32_t MOVE_PIXELS = 32;
-
 struct Step {
     int32_t dx, dy;
 };

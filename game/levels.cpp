@@ -1,14 +1,18 @@
-// The level reader: reads the built-in level records word by word into the two grids.
+// The level reader: reads the level records word by word into the two grids.
 #include "game/levels.h"
 
 #include "game/game_state.h"
 
+void level_use_records(const int32_t* words, int32_t level_count) {
+    game.level_reader = {words, level_count, 0};
+}
+
 int32_t level_read_word() {
-    return level_data[game.level_reader++];
+    return game.level_reader.words[game.level_reader.next++];
 }
 
 void level_rewind() {
-    game.level_reader = 0;
+    game.level_reader.next = 0;
 }
 
 void level_read_tiles() {

@@ -2,6 +2,7 @@
 // and its screens (instructions, play, level cleared, game over).
 #include "game/main_loop.h"
 
+#include "game/asset_table.h"
 #include "game/bee.h"
 #include "game/drawing.h"
 #include "game/game_state.h"
@@ -20,40 +21,6 @@ namespace {
 
 constexpr int32_t LEVEL_BANNER_PASSES = 191;
 constexpr int32_t GAME_OVER_FRAMES = 400;
-constexpr int32_t MAX_LADIES = 4;
-constexpr int32_t LAST_ANIM_FRAME = 9;
-
-struct NamedAsset {
-    int32_t slot;
-    const char* path;
-};
-
-constexpr NamedAsset named_sprites[] = {
-    {1, "data\\bush1.bmp"},  {2, "data\\bush2.bmp"},  {3, "data\\black.bmp"},
-    {4, "data\\clear.bmp"},  {5, "data\\flower.bmp"}, {6, "data\\ladyl.bmp"},
-    {7, "data\\ladyr.bmp"},  {8, "data\\ladyu.bmp"},  {9, "data\\ladyd.bmp"},
-    {10, "data\\level.bmp"}, {11, "data\\over.bmp"},  {12, "data\\diz1.bmp"},
-    {13, "data\\diz2.bmp"},  {14, "data\\diz3.bmp"},
-};
-
-// Runs of sprites whose file names are the prefix, the slot number and ".bmp".
-struct NumberedRun {
-    int32_t first, last;
-    const char* prefix;
-};
-
-constexpr NumberedRun numbered_sprites[] = {
-    {20, 59, "data\\bee"},
-    {60, 69, "data\\num"},
-    {70, 95, "data\\a"},
-};
-
-constexpr NamedAsset sounds[] = {
-    {SOUND_BLIP, "data\\blip.wav"},
-    {SOUND_CATCH, "data\\catch.wav"},
-    {SOUND_LEVEL, "data\\level.wav"},
-    {SOUND_INTRO, "data\\intro.wav"},
-};
 
 struct InstructionLine {
     const char* text;
@@ -82,28 +49,28 @@ void load_numbered_sprite(int32_t slot, const char* prefix) {
     str_set_cursor(mark);
 }
 
-void advance_level() {
-    game.level_number += 1;
-    game.active_ladies += 1;
-    if (game.active_ladies > MAX_LADIES) game.active_ladies = MAX_LADIES;
-    if (game.level_number > 4) {
-        game.level_number = 1;
-        level_rewind();
-    }
-}
-
 } // namespace
 
 void load_assets() {
-    for (const NamedAsset& sprite : named_sprites) {
+    for (const SpriteFile& sprite : named_sprites) {
         sprite_load(sprite.slot, SPRITE_MODE_DEFAULT, sprite.path);
     }
-    for (const NumberedRun& run : numbered_sprites) {
+    for (const SpriteRun& run : numbered_sprites) {
         for (int32_t slot = run.first; slot <= run.last; ++slot) {
             load_numbered_sprite(slot, run.prefix);
         }
     }
-    for (const NamedAsset& sound : sounds) sound_load(sound.slot, sound.path);
+    for (const SoundFile& sound : named_sounds) sound_load(sound.slot, sound.path);
+}
+
+void advance_level() {
+    game.level_number += 1;
+    game.active_ladies += 1;
+    if (game.active_ladies > LADY_COUNT) game.active_ladies = LADY_COUNT;
+    if (game.level_number > game.level_reader.level_count) {
+        game.level_number = 1;
+        level_rewind();
+    }
 }
 
 void start_level() {
@@ -117,8 +84,7 @@ void show_instructions() {
     while (!done) {
         sprite_show(SLOT_BACKGROUND, 0, 0);
         for (const InstructionLine& line : instruction_lines) draw_text(line.text, line.x, line.y);
-        game.anim_frame += 1;
-        if (game.anim_frame > LAST_ANIM_FRAME) game.anim_frame = 0;
+        anim_frame_advance();
         sprite_show_keyed(SLOT_BEE_UP + game.anim_frame, 30, 90);
         sprite_show_keyed(SLOT_LADY_UP, 30, 220);
         screen_flip();
@@ -186,7 +152,7 @@ void show_game_over() {
 
 void game_main() {
     runtime_prologue();
-    level_rewind();
+    level_use_records(level_data, LEVEL_COUNT);
 
     int32_t sprites_ready = sprites_init(SPRITE_MAX_SLOT);
     int32_t keyboard_ready = keyboard_init();

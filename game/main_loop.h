@@ -4,6 +4,8 @@
 void game_main();
 void load_assets();
 void start_level();
+// The next level: one lady more (at most LADY_COUNT), level 1 again after the last level.
+void advance_level();
 void show_instructions();
 void play_level();
 void show_level_cleared();

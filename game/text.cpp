@@ -10,7 +10,6 @@ namespace {
 constexpr int32_t LETTER_PITCH = 16;
 constexpr int32_t LETTER_SLOT_OFFSET = SLOT_LETTER_A - 'A'; // code c is drawn with slot c + 5
 constexpr int32_t SPACE_CODE = 32;
-constexpr int32_t LAST_ANIM_FRAME = 9;
 
 constexpr int32_t CREDITS_FRAMES = 481;
 constexpr int32_t CREDITS_X = 40;
@@ -47,8 +46,7 @@ void show_credits() {
     for (int32_t f = 0; f < CREDITS_FRAMES; ++f) {
         sprite_show(SLOT_BACKGROUND, 0, 0);
         for (const CreditLine& line : credit_lines) draw_text(line.text, CREDITS_X, line.y);
-        game.anim_frame += 1;
-        if (game.anim_frame > LAST_ANIM_FRAME) game.anim_frame = 0;
+        anim_frame_advance();
         sprite_show_keyed(SLOT_BEE_DOWN + game.anim_frame, CREDITS_BEE_X, f);
         screen_flip();
     }

@@ -1,6 +1,7 @@
 // The generated data folder: the same bytes on every run, every file loads through the runtime's
 // own loaders on a 16-bit display, the sizes the screens need, the key rule, the sounds' level,
 // offset, band and headroom.
+#include "game/asset_table.h"
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/screen.h"
@@ -41,24 +42,17 @@ struct Expected {
     bool keyed;
 };
 
-std::vector<Expected> expected_bitmaps() {
-    std::vector<Expected> list = {
-        {1, "bush1.bmp", false},  {2, "bush2.bmp", false},  {3, "black.bmp", false},
-        {4, "clear.bmp", false},  {5, "flower.bmp", false}, {6, "ladyl.bmp", true},
-        {7, "ladyr.bmp", true},   {8, "ladyu.bmp", true},   {9, "ladyd.bmp", true},
-        {10, "level.bmp", false}, {11, "over.bmp", false},  {12, "diz1.bmp", true},
-        {13, "diz2.bmp", true},   {14, "diz3.bmp", true},
-    };
-    for (int32_t slot = 20; slot <= 59; ++slot)
-        list.push_back({slot, "bee" + std::to_string(slot) + ".bmp", true});
-    for (int32_t slot = 60; slot <= 69; ++slot)
-        list.push_back({slot, "num" + std::to_string(slot) + ".bmp", true});
-    for (int32_t slot = 70; slot <= 95; ++slot)
-        list.push_back({slot, "a" + std::to_string(slot) + ".bmp", true});
-    return list;
+// Opaque: the maze tiles, the background and the two banners; everything else is keyed.
+bool drawn_keyed(int32_t slot) {
+    return slot >= SLOT_LADY_LEFT && slot != SLOT_LEVEL_BANNER && slot != SLOT_GAME_OVER;
 }
 
-const char* const SOUNDS[] = {"blip.wav", "catch.wav", "level.wav", "intro.wav"};
+std::vector<Expected> expected_bitmaps() {
+    std::vector<Expected> list;
+    for (const AssetSprite& sprite : asset_sprites())
+        list.push_back({sprite.slot, sprite.file, drawn_keyed(sprite.slot)});
+    return list;
+}
 
 Bytes read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -148,8 +142,7 @@ int Assets::run_status[2] = {-1, -1};
 TEST_F(Assets, SameBytesOnEveryRunAndNothingElseInTheFolder) {
     std::set<std::string> wanted;
     for (const Expected& e : expected_bitmaps()) wanted.insert(e.file);
-    for (const char* sound : SOUNDS) wanted.insert(sound);
-    ASSERT_EQ(wanted.size(), 94u);
+    for (const std::string& sound : asset_sound_files()) wanted.insert(sound);
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(data()))
         found.insert(entry.path().filename().string());
@@ -322,8 +315,10 @@ TEST_F(Assets, EveryFileLoadsThroughTheRuntimeOnA16BitDisplay) {
 
     sounds_reset();
     ASSERT_EQ(sounds_init(10), 1);
-    for (int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(sound_load(i + 1, (data() / SOUNDS[i]).string().c_str()), 1) << SOUNDS[i];
+    for (const SoundFile& sound : named_sounds) {
+        const std::string file = sound.path + sizeof ASSET_FOLDER - 1;
+        EXPECT_EQ(sound_load(sound.slot, (data() / file).string().c_str()), 1) << file;
+    }
     sounds_free_all();
     sounds_reset();
     headless_reset();

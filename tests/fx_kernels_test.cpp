@@ -54,12 +54,7 @@ void expect_same(const FxKernels& set, const Rows& rows, int32_t n, const std::s
     EXPECT_EQ(got.in32, expected.in32) << set.name << " " << what << " n=" << n;
 }
 
-class FxKernelSets : public testing::Test {
-  protected:
-    void SetUp() override { sprites_init(0); } // blend_table for the scalar reference
-};
-
-TEST_F(FxKernelSets, EverySetMatchesTheScalarReference) {
+TEST(FxKernelSets, EverySetMatchesTheScalarReference) {
     std::mt19937 rng(7);
     const FxOffsets tints[] = {fx_offsets(0, 0, 0), fx_offsets(37, -90, 5),
                                fx_offsets(-300, 400, -2000000000), fx_offsets(2000000000, 0, -128)};
@@ -100,7 +95,7 @@ TEST_F(FxKernelSets, EverySetMatchesTheScalarReference) {
     }
 }
 
-TEST_F(FxKernelSets, TranslucentMatchesAtEveryOpacity) {
+TEST(FxKernelSets, TranslucentMatchesAtEveryOpacity) {
     std::mt19937 rng(11);
     for (const FxKernels* const* set = fx_kernels_available(); *set; ++set) {
         for (int32_t alpha = -1; alpha <= 256; ++alpha) {
@@ -117,7 +112,7 @@ TEST_F(FxKernelSets, TranslucentMatchesAtEveryOpacity) {
     }
 }
 
-TEST_F(FxKernelSets, BlendWeightsReproduceTheTable) {
+TEST(FxKernelSets, BlendWeightsReproduceTheTable) {
     for (int32_t alpha = 1; alpha <= 255; ++alpha) {
         const FxBlend b = fx_blend(alpha);
         ASSERT_TRUE(b.exact) << alpha;

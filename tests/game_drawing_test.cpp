@@ -5,6 +5,7 @@
 #include "game/text.h"
 #include "platform/headless/headless.h"
 #include "runtime/core/process.h"
+#include "runtime/screen/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "tests/game_replay_fixture.h"
 
@@ -25,12 +26,9 @@ void keep_frame(int32_t, const PlatformImage* image, const PlatformGamma*, void*
     for (int32_t y = 0; y < image->height; ++y) {
         const uint8_t* row = image->pixels + static_cast<size_t>(y) * image->pitch;
         for (int32_t x = 0; x < image->width; ++x) {
-            uint32_t v = static_cast<uint32_t>(row[x * 2] | (row[x * 2 + 1] << 8));
-            uint32_t r5 = v >> 11, g6 = (v >> 5) & 63, b5 = v & 31;
-            shown[static_cast<size_t>(y) * image->width + x] =
-                slot_of_colour(static_cast<uint8_t>((r5 << 3) | (r5 >> 2)),
-                               static_cast<uint8_t>((g6 << 2) | (g6 >> 4)),
-                               static_cast<uint8_t>((b5 << 3) | (b5 >> 2)));
+            const Rgb888 c =
+                rgb565_expand(static_cast<uint16_t>(row[x * 2] | (row[x * 2 + 1] << 8)));
+            shown[static_cast<size_t>(y) * image->width + x] = slot_of_colour(c.r, c.g, c.b);
         }
     }
 }

@@ -1,5 +1,7 @@
-// The built-in level records: their layout, flower counts and reachability.
+// The built-in level records (their layout, flower counts and reachability) and the level cycle
+// over a table of records.
 #include "game/levels.h"
+#include "game/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,57 @@ TEST(GameLevelData, Level3HasEightUnreachablePathsAndLevel2TwoUnhintedJunctions)
     EXPECT_EQ(hint_of(2, 7, 7), 0);
     EXPECT_EQ(hint_of(2, 6, 6), 8);
     EXPECT_EQ(hint_of(2, 7, 8), 6);
+}
+
+// Five records, each marking its level k (0-based) in its first and last tile, its flower
+// count and its first and last hint, so every word the reader takes shows where it came from.
+std::vector<int32_t> five_marked_levels() {
+    std::vector<int32_t> words(5 * LEVEL_RECORD_WORDS, TILE_PATH);
+    for (int32_t k = 0; k < 5; ++k) {
+        int32_t* record = words.data() + k * LEVEL_RECORD_WORDS;
+        record[0] = 10 + k;
+        record[LEVEL_TILE_WORDS - 1] = 20 + k;
+        record[LEVEL_TILE_WORDS] = 30 + k;
+        record[LEVEL_TILE_WORDS + 1] = 40 + k;
+        record[LEVEL_RECORD_WORDS - 1] = 50 + k;
+    }
+    return words;
+}
+
+TEST(GameLevelCycle, FiveLevelsAreReadInTurnAndTheSixthIsLevelOneAgain) {
+    const std::vector<int32_t> records = five_marked_levels();
+    std::vector<Lady> ladies(LADY_TABLE_UPPER + 1);
+    std::vector<int32_t> tiles(GRID_COLUMNS * GRID_ROWS), hints(GRID_COLUMNS * GRID_ROWS);
+    game = GameState{};
+    game.ladies = ladies.data();
+    game.tile_grid = {tiles.data(), {GRID_ROWS, GRID_ROWS}};
+    game.hint_grid = {hints.data(), {GRID_ROWS, GRID_ROWS}};
+    level_use_records(records.data(), 5);
+    game.level_number = 1;
+    game.active_ladies = 1;
+
+    struct Visit {
+        int32_t level, ladies;
+    };
+    const Visit visits[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {1, 4},
+                            {2, 4}, {3, 4}, {4, 4}, {5, 4}, {1, 4}, {2, 4}};
+    for (size_t i = 0; i < std::size(visits); ++i) {
+        const Visit& v = visits[i];
+        const int32_t k = v.level - 1;
+        start_level();
+        ASSERT_EQ(game.level_number, v.level) << "visit " << i;
+        EXPECT_EQ(game.active_ladies, v.ladies) << "visit " << i;
+        EXPECT_EQ(grid_at(game.tile_grid, 1, 1), 10 + k) << "visit " << i;
+        EXPECT_EQ(grid_at(game.tile_grid, MAZE_LAST_COLUMN, MAZE_LAST_ROW), 20 + k)
+            << "visit " << i;
+        EXPECT_EQ(game.flowers_left, 30 + k) << "visit " << i;
+        EXPECT_EQ(grid_at(game.hint_grid, 1, 1), 40 + k) << "visit " << i;
+        EXPECT_EQ(grid_at(game.hint_grid, MAZE_LAST_COLUMN, MAZE_LAST_ROW), 50 + k)
+            << "visit " << i;
+        EXPECT_EQ(grid_at(game.tile_grid, 0, 1), 0) << "column 0 is never written";
+        EXPECT_EQ(game.level_reader.next, v.level * LEVEL_RECORD_WORDS) << "visit " << i;
+        advance_level();
+    }
 }
 
 } // namespace

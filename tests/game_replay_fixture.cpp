@@ -2,6 +2,8 @@
 // parsing of its output lines and dumped frames.
 #include "tests/game_replay_fixture.h"
 
+#include "game/asset_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,31 +99,6 @@ std::string small_wav(int32_t tone) {
     put32(s, frames * 4);
     for (uint32_t i = 0; i < frames * 2; ++i) put16(s, static_cast<uint32_t>(tone * (i % 8)));
     return s;
-}
-
-struct AssetFile {
-    std::string name;
-    int32_t slot, width, height;
-};
-
-std::vector<AssetFile> sprite_files() {
-    std::vector<AssetFile> files = {
-        {"bush1.bmp", 1, 32, 32},   {"bush2.bmp", 2, 32, 32},   {"black.bmp", 3, 32, 32},
-        {"clear.bmp", 4, 640, 480}, {"flower.bmp", 5, 32, 32},  {"ladyl.bmp", 6, 32, 32},
-        {"ladyr.bmp", 7, 32, 32},   {"ladyu.bmp", 8, 32, 32},   {"ladyd.bmp", 9, 32, 32},
-        {"level.bmp", 10, 372, 90}, {"over.bmp", 11, 372, 200}, {"diz1.bmp", 12, 64, 64},
-        {"diz2.bmp", 13, 64, 64},   {"diz3.bmp", 14, 64, 64},
-    };
-    for (int32_t slot = 20; slot <= 59; ++slot) {
-        files.push_back({"bee" + std::to_string(slot) + ".bmp", slot, 32, 32});
-    }
-    for (int32_t slot = 60; slot <= 69; ++slot) {
-        files.push_back({"num" + std::to_string(slot) + ".bmp", slot, 24, 32});
-    }
-    for (int32_t slot = 70; slot <= 95; ++slot) {
-        files.push_back({"a" + std::to_string(slot) + ".bmp", slot, 14, 18});
-    }
-    return files;
 }
 
 std::string make_temp_dir(const char* what) {
@@ -262,14 +239,14 @@ std::string test_assets(const std::vector<std::string>& missing) {
     auto wanted = [&](const std::string& name) {
         return std::find(missing.begin(), missing.end(), name) == missing.end();
     };
-    for (const AssetFile& f : sprite_files()) {
-        if (!wanted(f.name)) continue;
+    for (const AssetSprite& sprite : asset_sprites()) {
+        if (!wanted(sprite.file)) continue;
         uint8_t r, g, b;
-        slot_colour(f.slot, &r, &g, &b);
-        write_file(dir + "/" + f.name, solid_bmp(f.width, f.height, r, g, b));
+        slot_colour(sprite.slot, &r, &g, &b);
+        write_file(dir + "/" + sprite.file, solid_bmp(sprite.width, sprite.height, r, g, b));
     }
-    const char* sounds[] = {"blip.wav", "catch.wav", "level.wav", "intro.wav"};
-    for (int32_t i = 0; i < 4; ++i) {
+    const std::vector<std::string> sounds = asset_sound_files();
+    for (size_t i = 0; i < sounds.size(); ++i) {
         if (wanted(sounds[i])) write_file(dir + "/" + sounds[i], small_wav(100 * (i + 1)));
     }
     made[missing].path = dir;

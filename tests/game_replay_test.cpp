@@ -265,9 +265,9 @@ TEST(GameReplay, ClearedLevelBannerLasts191FramesAndCreditsLast481) {
     const int32_t credits_last = credits_first + 480;
 
     std::string dumps;
-    for (int32_t f :
-         {banner_first - 1, banner_first, banner_first + 1, banner_first + 97, banner_first + 189,
-          banner_first + 190, level_two + 1, credits_first, credits_last - 1, credits_last}) {
+    for (int32_t f : {banner_first - 1, banner_first, banner_first + 1, banner_first + 97,
+                      banner_first + 189, banner_first + 190, level_two, level_two + 1,
+                      credits_first, credits_last - 1, credits_last}) {
         dumps += (dumps.empty() ? "" : ",") + std::to_string(f);
     }
     ReplayResult run = run_replay(script.text(), 0, dumps, assets());
@@ -298,6 +298,12 @@ TEST(GameReplay, ClearedLevelBannerLasts191FramesAndCreditsLast481) {
         EXPECT_FALSE(bee_box(frame).found()) << "banner pass " << pass;
         EXPECT_EQ(frame.slot_at(40, 40), 1) << "the maze is drawn";
     }
+
+    // The play pass's closing present draws nothing: the page flip shows the frame before the
+    // last banner frame again (banner at y -87, three rows on screen), not the last one.
+    ReplayFrame closing = run.frame(level_two);
+    expect_box(find_slot(closing, SLOT_BANNER), 134, 0, 505, 2, "closing frame's banner");
+    EXPECT_EQ(closing.slots, run.frame(banner_first + 189).slots) << "closing frame = pass 189";
 
     ReplayFrame level2 = run.frame(level_two + 1);
     EXPECT_EQ(level2.slot_at(100, 70), 5) << "level 2 starts with its flowers";

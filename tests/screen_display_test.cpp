@@ -101,6 +101,27 @@ TEST_F(ScreenTest, FlipPresentsTheBackBuffer) {
     EXPECT_EQ(display_state().last_result, SURFACE_OK);
 }
 
+TEST_F(ScreenTest, FlipSwapsPagesSoTheBackBufferHoldsTheFrameBeforeLast) {
+    open_display(64, 48, 16);
+    Shown shown;
+    watch(&shown);
+    EXPECT_EQ(get(back(), 0, 0), 0u) << "both pages are black at open";
+    screen_clear(255, 0, 0);
+    screen_flip();
+    EXPECT_EQ(get(back(), 0, 0), 0u) << "after the first flip: the black page";
+    screen_clear(0, 255, 0);
+    screen_flip();
+    EXPECT_EQ(get(back(), 0, 0), 0xF800u) << "after the second flip: the first frame";
+    screen_flip(); // nothing drawn: the first frame is shown again
+    EXPECT_EQ(shown.first_row[0], 0xF800u);
+    EXPECT_EQ(get(back(), 0, 0), 0x07E0u);
+    EXPECT_EQ(display_state().drawing_target, back());
+
+    headless_set_focus(false); // an inactive flip presents nothing and swaps nothing
+    screen_flip();
+    EXPECT_EQ(get(back(), 0, 0), 0x07E0u);
+}
+
 TEST_F(ScreenTest, InactiveFlipPresentsNothingAndFocusComesBack) {
     open_display(64, 48, 16);
     Shown shown;

@@ -397,7 +397,6 @@ TEST_F(ScreenTest, ReloadAllReadsModeZeroSpritesAgainOnly) {
 }
 
 TEST(ScreenBlendTable, SampleEntries) {
-    ASSERT_NE(sprites_init(1), 0);
     EXPECT_EQ(blend_table[128][127], 64);
     EXPECT_EQ(blend_table[255][254], 255);
     EXPECT_EQ(blend_table[64][63], 16);

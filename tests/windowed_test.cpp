@@ -145,6 +145,16 @@ TEST_F(Windowed, StretchFollowsTheWindowAsItMoves) {
     EXPECT_EQ(presented.destinations[1], (PlatformRect{4, 23, 404, 263}));
 }
 
+TEST_F(Windowed, PresentCopiesAndTheBackBufferKeepsWhatWasDrawn) {
+    ASSERT_EQ(screen_open_windowed(window, 0, 0, 100, 80, 0, 0, 0), 1);
+    fx_brighten_rect(10, 10, 5, 5, 255, 255, 255);
+    const uint32_t white = get(back(), 12, 12);
+    screen_flip();
+    screen_flip();
+    EXPECT_EQ(get(back(), 12, 12), white);
+    EXPECT_EQ(get(back(), 9, 12), 0u);
+}
+
 TEST_F(Windowed, EffectsAndDrawingWorkOnTheWindowedBackBuffer) {
     ASSERT_EQ(screen_open_windowed(window, 0, 0, 100, 80, 0, 0, 0), 1);
     fx_brighten_rect(10, 10, 5, 5, 255, 255, 255);

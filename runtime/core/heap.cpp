@@ -19,14 +19,13 @@ struct alignas(std::max_align_t) HeapBlock {
 
 struct HeapState {
     bool created;
-    size_t initial_size;    // kept as given; blocks are made on demand
     HeapBlock* blocks;      // every live block, newest first
     size_t bytes_in_use;    // payload bytes of the live blocks
     uint64_t allocations;   // successful allocations since start
     int64_t fail_countdown; // test hook: allocations left before failing; -1 never fails
 };
 
-HeapState heap = {false, 0, nullptr, 0, 0, -1};
+HeapState heap = {false, nullptr, 0, 0, -1};
 
 HeapBlock* header_of(void* block) {
     return static_cast<HeapBlock*>(block) - 1;
@@ -41,11 +40,8 @@ bool injected_failure() {
 
 } // namespace
 
-bool heap_create(size_t initial_size) {
-    if (!heap.created) {
-        heap.created = true;
-        heap.initial_size = initial_size;
-    }
+bool heap_create(size_t /*initial_size: blocks are made on demand*/) {
+    heap.created = true;
     return true;
 }
 

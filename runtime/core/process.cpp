@@ -1,7 +1,5 @@
 // The process entry, the runtime prologue, message boxes, sleeping and the shutdown sequence.
-//
-// The host has no structured fault frames: a fault ends the process through the system's
-// default signal handling, which is all the entry's fault frame would do for this program.
+// A fault ends the process through the system's default signal handling.
 #include "runtime/core/process.h"
 
 #include "platform/platform.h"
@@ -18,26 +16,8 @@
 
 namespace {
 
-// The process's command line and the argument text inside it, kept for the whole run.
-struct ProcessState {
-    char* command_line;
-    const char* argument_text;
-};
-
-ProcessState process = {nullptr, nullptr};
-
 bool has_space(const char* s) {
     return std::strchr(s, ' ') != nullptr;
-}
-
-// Bytes process_command_line writes for argv, terminator included.
-size_t command_line_size(int argc, char** argv) {
-    size_t size = 1;
-    for (int i = 0; i < argc; ++i) {
-        size += std::strlen(argv[i]) + (i > 0 ? 1 : 0);
-        if (i == 0 && has_space(argv[0])) size += 2;
-    }
-    return size;
 }
 
 // Appends `text` at `*at`, never writing past `end` - 1 (kept for the terminator).
@@ -75,13 +55,7 @@ void process_command_line(int argc, char** argv, char* out, int32_t size) {
     *at = 0;
 }
 
-void process_entry(int argc, char** argv, ProcessBody body) {
-    size_t size = command_line_size(argc, argv);
-    process.command_line = static_cast<char*>(std::malloc(size));
-    if (process.command_line) {
-        process_command_line(argc, argv, process.command_line, static_cast<int32_t>(size));
-        process.argument_text = process_argument_text(process.command_line);
-    }
+void process_entry(int, char**, ProcessBody body) {
     const Platform* host = platform();
     if (!host->init()) {
         std::fprintf(stderr, "vellanor: the %s platform (%s) cannot start\n", host->name,

@@ -10,7 +10,8 @@ constexpr int32_t ARRAY_KIND_RECORD = 7;
 using ProcessBody = void (*)();
 
 // The executable's entry: selects the platform (the first of the table unless one was chosen),
-// initialises it and calls `body` once. Never returns: the body ends through game_exit.
+// initialises it and calls `body` once. Never returns: the body ends through game_exit. The
+// command line is not used; process_argument_text finds the arguments in a whole command line.
 [[noreturn]] void process_entry(int argc, char** argv, ProcessBody body);
 
 // The argument text of a command line: what follows the program name and the spaces after it.

@@ -1,9 +1,8 @@
 // The keyboard: a 256-byte snapshot of the scan codes, read from the host once per poll.
 //
-// The host's key state plays the part of an exclusive foreground keyboard device: it can be read
-// only while it is acquired, the display window has focus and no focus loss happened since the
-// acquisition. A failed read re-acquires and keeps the last snapshot, so keys are one poll late
-// after focus returns.
+// The keyboard is read only while it is acquired, the display window has focus and no focus
+// loss happened since the acquisition. A failed read acquires again and keeps the last snapshot,
+// so keys are one poll late after focus returns.
 #include "runtime/keyboard/keyboard.h"
 
 #include "platform/platform.h"
@@ -17,7 +16,7 @@ constexpr int32_t KEY_COUNT = PLATFORM_KEY_COUNT;
 enum AttachState : int32_t {
     ATTACH_NONE = 0,     // no usable device
     ATTACH_CREATED = 1,  // device made, not yet attached to the display window
-    ATTACH_ATTACHED = 2, // cooperative level set, acquisition requested
+    ATTACH_ATTACHED = 2, // attached to the display window, acquisition requested
 };
 
 struct KeyboardState {

@@ -1,8 +1,9 @@
-// The full-screen display: open and close, the flip with its event pump, focus, recovery from a
-// lost display, and frame pacing on the high-resolution counter.
+// The full-screen display: open and close, the page flip with its event pump, focus, recovery
+// from a lost display, and frame pacing on the high-resolution counter.
 #include "platform/platform.h"
 #include "runtime/core/process.h"
 #include "runtime/screen/display_state.h"
+#include "runtime/screen/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
@@ -23,7 +24,8 @@ int32_t low_32_signed(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-// The display window's procedure: focus gained and lost are its WM_ACTIVATE.
+// The display window's events: focus gained and lost set the active flag, a display loss marks
+// the surfaces lost, a quit request ends the game.
 void display_window_proc(int32_t event) {
     DisplayState& d = display_state();
     switch (event) {
@@ -50,22 +52,22 @@ void pump_events() {
     }
 }
 
-// Pacing reset, both surfaces black, drawing into the back buffer, the identity gamma ramp.
-void prepare_frame_state(DisplayState& d) {
-    const int64_t frequency = platform()->frequency();
-    if (frequency > 0) d.ticks_per_frame = low_32_signed(frequency / 2);
-    d.last_counter = 0;
-    surface_fill(d.back_buffer, 0);
-    if (!d.windowed) surface_fill(d.primary, 0);
-    d.drawing_target = d.back_buffer;
-    gamma_reset_identity(&d.gamma_ramp);
-}
-
 // The display mode back, the surfaces' memory back, and every ordinary sprite read again.
 void recover_lost_display() {
     platform()->display_restore();
     surface_restore_all();
     sprite_reload_all();
+}
+
+// The page flip: the presented frame's pixels become the front surface's, and the back buffer
+// gets the front's old pixels, the frame presented before this one.
+void swap_pages(Surface* front, Surface* back) {
+    uint8_t* const pixels = front->pixels;
+    const int32_t pitch = front->pitch;
+    front->pixels = back->pixels;
+    front->pitch = back->pitch;
+    back->pixels = pixels;
+    back->pitch = pitch;
 }
 
 void present_full_screen(DisplayState& d) {
@@ -77,6 +79,7 @@ void present_full_screen(DisplayState& d) {
     } else {
         d.last_result = shown == PLATFORM_PRESENT_OK ? SURFACE_OK : SURFACE_ERROR;
     }
+    if (d.last_result == SURFACE_OK) swap_pages(d.primary, d.back_buffer);
     if (d.last_result == DDERR_SURFACELOST) recover_lost_display();
 }
 
@@ -99,6 +102,16 @@ void wait_for_frame_period(DisplayState& d) {
 }
 
 } // namespace
+
+void screen_prepare_frame_state(DisplayState& d) {
+    const int64_t frequency = platform()->frequency();
+    if (frequency > 0) d.ticks_per_frame = low_32_signed(frequency / 2);
+    d.last_counter = 0;
+    surface_fill(d.back_buffer, 0);
+    if (!d.windowed) surface_fill(d.primary, 0);
+    d.drawing_target = d.back_buffer;
+    gamma_identity_ramp(&d.gamma_ramp);
+}
 
 DisplayState& display_state() {
     static DisplayState state;
@@ -126,7 +139,7 @@ int32_t screen_open(int32_t width, int32_t height, int32_t depth, const char* ti
     }
     // Showing the window makes it the active window.
     if (platform()->has_focus()) display_window_proc(PLATFORM_EVENT_FOCUS_GAINED);
-    prepare_frame_state(d);
+    screen_prepare_frame_state(d);
     return 1;
 }
 

@@ -4,10 +4,10 @@
 #include "platform/platform.h"
 #include "runtime/screen/surface.h"
 
+#include <array>
 #include <cstdint>
 
 struct DisplayState {
-    bool ddraw; // our display object exists (made once by sprites_init)
     PlatformWindow* window;
     Surface* primary;
     Surface* back_buffer;
@@ -27,7 +27,6 @@ struct DisplayState {
     // gamma: the device's ramp now (identity at open) and the one a capture remembered
     PlatformGamma gamma_ramp;
     PlatformGamma gamma_reference;
-    uint32_t fill_colour; // the fill descriptor of screen_clear
     // effects
     int32_t buffered;
     int32_t light_tint[3]; // red, green, blue
@@ -49,8 +48,13 @@ DisplayState& display_state();
 SpriteSlot* sprite_slot(int32_t slot); // null for a slot outside the table
 int32_t sprite_slot_count();
 
-// blend_table[i][j] = (i * 256) / (65280 / (j + 1)), built by sprites_init.
-extern int32_t blend_table[256][256];
+// The weight of channel value i (0..255) at opacity j (0..255) in a translucent blend.
+constexpr int32_t blend_entry(int32_t i, int32_t j) {
+    return (i * 256) / (65280 / (j + 1));
+}
+using BlendTable = std::array<std::array<int32_t, 256>, 256>;
+// blend_table[i][j] == blend_entry(i, j), computed by the compiler.
+extern const BlendTable blend_table;
 
 // Clips a width x height shape at (x, y) to a screen_width x screen_height screen, as sprite
 // drawing does. False when no pixel of it lies on the screen; otherwise `source` is the part of
@@ -58,10 +62,12 @@ extern int32_t blend_table[256][256];
 bool screen_clip(int32_t screen_width, int32_t screen_height, int32_t* x, int32_t* y, int32_t width,
                  int32_t height, SurfaceRect* source);
 
+// What every open (full-screen or windowed) starts from: the pacing reset, the back buffer (and
+// a full-screen primary) black, drawing into the back buffer, the identity gamma ramp.
+void screen_prepare_frame_state(DisplayState& d);
+
 // The windowed branch of screen_flip's present (windowed display file).
 void windowed_present();
-// Identity ramp, set at open.
-void gamma_reset_identity(PlatformGamma* ramp);
 
 // Loads the slot again from its own file in its own mode (the path goes through the reload
 // buffer first); 0 when the slot is outside the table or has no file.

@@ -56,16 +56,7 @@ void sprite_show_keyed(int32_t slot, int32_t x, int32_t y) {
 
 void screen_clear(int32_t red, int32_t green, int32_t blue) {
     DisplayState& d = display_state();
-    uint32_t packed = 0;
-    if (d.depth == 16) {
-        packed = (static_cast<uint32_t>(red / 8) << 11) + (static_cast<uint32_t>(green / 4) << 5) +
-                 static_cast<uint32_t>(blue / 8);
-    } else {
-        packed = (static_cast<uint32_t>(red) << 16) + (static_cast<uint32_t>(green) << 8) +
-                 static_cast<uint32_t>(blue);
-    }
-    d.fill_colour = packed;
-    surface_fill(d.drawing_target, packed);
+    surface_fill(d.drawing_target, surface_pack_colour(d.depth, red, green, blue));
 }
 
 int32_t sprite_collide(int32_t slot_a, int32_t x_a, int32_t y_a, int32_t slot_b, int32_t x_b,

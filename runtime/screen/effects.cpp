@@ -187,16 +187,7 @@ void fx_set_light_tint(int32_t red, int32_t green, int32_t blue) {
 void fx_fill_mask(int32_t slot, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
     const int32_t depth =
         display_state().drawing_target ? display_state().drawing_target->depth : 0;
-    uint32_t colour = 0;
-    if (depth == 16) {
-        colour = (static_cast<uint32_t>(blue / 8) + (static_cast<uint32_t>(green / 4) << 5) +
-                  (static_cast<uint32_t>(red / 8) << 11)) &
-                 0xFFFF;
-    } else {
-        colour = static_cast<uint32_t>(blue) + (static_cast<uint32_t>(green) << 8) +
-                 (static_cast<uint32_t>(red) << 16);
-    }
-    mask_effect(slot, x, y, MaskMember::fill, colour);
+    mask_effect(slot, x, y, MaskMember::fill, surface_pack_colour(depth, red, green, blue));
 }
 
 void fx_brighten_rect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t red,

@@ -1,4 +1,4 @@
-// The display's gamma ramp: the identity set at open, captures and the per-channel caps.
+// The display's gamma ramp: captures and the per-channel caps (the identity is set at open).
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/screen.h"
 
@@ -15,15 +15,6 @@ void cap_channel(uint16_t* ramp, const uint16_t* reference, int64_t cap) {
 }
 
 } // namespace
-
-void gamma_reset_identity(PlatformGamma* ramp) {
-    for (int32_t i = 0; i < 256; ++i) {
-        const auto entry = static_cast<uint16_t>(i * 257); // 0..65535
-        ramp->red[i] = entry;
-        ramp->green[i] = entry;
-        ramp->blue[i] = entry;
-    }
-}
 
 int32_t screen_set_gamma(int32_t red, int32_t green, int32_t blue, int32_t capture) {
     DisplayState& d = display_state();

@@ -23,6 +23,9 @@ void screen_set_refresh_rate(int32_t hertz);
 ScreenWindow screen_window();
 int32_t screen_active();
 void screen_clear(int32_t red, int32_t green, int32_t blue);
+// Unlike the other operations, 0 (SURFACE_OK) is success here: capture non-zero remembers the
+// ramp in use, otherwise each channel's entries above the cap (value * 256) of the remembered
+// ramp are lowered to it. Without an open display the result is non-zero and nothing changes.
 int32_t screen_set_gamma(int32_t red, int32_t green, int32_t blue, int32_t capture);
 
 int32_t sprite_load(int32_t slot, int32_t mode, const char* path);

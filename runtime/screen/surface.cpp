@@ -248,6 +248,16 @@ int32_t surface_blt_fast(Surface* target, int32_t x, int32_t y, const Surface* s
     return SURFACE_OK;
 }
 
+uint32_t surface_pack_colour(int32_t depth, int32_t red, int32_t green, int32_t blue) {
+    if (depth == 16) {
+        return ((static_cast<uint32_t>(red / 8) << 11) + (static_cast<uint32_t>(green / 4) << 5) +
+                static_cast<uint32_t>(blue / 8)) &
+               0xFFFF;
+    }
+    return (static_cast<uint32_t>(red) << 16) + (static_cast<uint32_t>(green) << 8) +
+           static_cast<uint32_t>(blue);
+}
+
 int32_t surface_fill(Surface* target, uint32_t value) {
     if (!target) return SURFACE_ERROR;
     if (target->lost) return DDERR_SURFACELOST;

@@ -1,5 +1,5 @@
 // Our surfaces: pixel blocks in the display's format with a row pitch, the blitter, fills and
-// the lost/restore state that stands in for display memory being taken away.
+// the lost/restore state of surfaces whose memory the display took away.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,9 @@ void surface_unlock(Surface* surface);
 // source or target is SURFACE_ERROR; a lost one is DDERR_SURFACELOST.
 int32_t surface_blt_fast(Surface* target, int32_t x, int32_t y, const Surface* source,
                          const SurfaceRect& rect, bool keyed);
+// The pixel value of a colour at `depth`: 5-6-5 from channel / 8, / 4, / 8 at 16 bits,
+// 0xRRGGBB otherwise. Channels outside 0..255 are not clamped.
+uint32_t surface_pack_colour(int32_t depth, int32_t red, int32_t green, int32_t blue);
 // Fills the whole surface with one pixel value.
 int32_t surface_fill(Surface* target, uint32_t value);
 // Copies the whole of `source` onto `target` (same size and depth).

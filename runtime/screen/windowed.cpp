@@ -6,21 +6,6 @@
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
-namespace {
-
-// The frame state every open starts from: pacing reset, the back buffer black, drawing into
-// it, the identity gamma ramp. The primary surface is the desktop and is left alone.
-void prepare_windowed_frame_state(DisplayState& d) {
-    const int64_t frequency = platform()->frequency();
-    if (frequency > 0) d.ticks_per_frame = static_cast<int32_t>(frequency / 2);
-    d.last_counter = 0;
-    surface_fill(d.back_buffer, 0);
-    d.drawing_target = d.back_buffer;
-    gamma_reset_identity(&d.gamma_ramp);
-}
-
-} // namespace
-
 PlatformRect windowed_destination(const PlatformRect& window_rect, int32_t x_offset,
                                   int32_t y_offset, int32_t width, int32_t height, int32_t stretch,
                                   int32_t right_margin, int32_t bottom_margin) {
@@ -70,7 +55,7 @@ int32_t screen_open_windowed(ScreenWindow window, int32_t x_offset, int32_t y_of
         return 0;
     }
 
-    prepare_windowed_frame_state(d);
+    screen_prepare_frame_state(d); // the primary surface is the desktop and is left alone
     d.stretch = stretch;
     d.bottom_margin = bottom_margin;
     d.right_margin = right_margin;

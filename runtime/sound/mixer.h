@@ -18,8 +18,7 @@ struct MixerVoice {
     MixerVoice* next; // the mixer's list
 };
 
-// Every voice that exists, playing or not, as a sound device keeps its buffers. Changed by the
-// runtime's thread under the audio lock.
+// Every voice that exists, playing or not. Changed by the runtime's thread under the audio lock.
 struct Mixer {
     MixerVoice* voices;
 };

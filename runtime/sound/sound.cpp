@@ -1,7 +1,7 @@
 // The sound table: numbered slots, each holding one WAV file's samples as a voice of the mixer.
 //
-// A slot's voice is its playback buffer, made by sound_load and released by sound_free, as a
-// sound device's buffers are; the table of slots comes from the private heap. The device is
+// A slot's voice holds its samples and play position; sound_load makes it and sound_free
+// releases it. The table of slots comes from the private heap. The device is
 // opened once per process; its audio thread pulls the mixer, so every change to a voice the
 // mixer can see is made under the audio lock.
 #include "runtime/sound/sound.h"

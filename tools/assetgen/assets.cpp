@@ -1,6 +1,8 @@
 // The asset table: which drawing goes into which slot and file, and writing the data folder.
 #include "tools/assetgen/assets.h"
 
+#include "game/asset_table.h"
+
 #include "tools/assetgen/file_formats.h"
 #include "tools/assetgen/sounds.h"
 #include "tools/assetgen/sprites.h"
@@ -9,42 +11,82 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace {
+
+// The drawing of each slot of the asset table, and whether the game draws it keyed.
+struct Drawing {
+    Image image;
+    bool keyed;
+};
+
+Drawing drawing_of(int32_t slot) {
+    switch (slot) {
+    case TILE_HEDGE_A:
+        return {hedge_tile(1), false};
+    case TILE_HEDGE_B:
+        return {hedge_tile(2), false};
+    case TILE_PATH:
+        return {path_tile(), false};
+    case SLOT_BACKGROUND:
+        return {background_picture(), false};
+    case TILE_FLOWER:
+        return {flower_tile(), false};
+    case SLOT_LADY_LEFT:
+        return {lady_sprite(LADY_LEFT), true};
+    case SLOT_LADY_RIGHT:
+        return {lady_sprite(LADY_RIGHT), true};
+    case SLOT_LADY_UP:
+        return {lady_sprite(LADY_UP), true};
+    case SLOT_LADY_DOWN:
+        return {lady_sprite(LADY_DOWN), true};
+    case SLOT_LEVEL_BANNER:
+        return {level_banner_picture(), false};
+    case SLOT_GAME_OVER:
+        return {game_over_picture(), false};
+    default:
+        break;
+    }
+    if (slot >= SLOT_DIZZY_1 && slot < SLOT_DIZZY_1 + 3)
+        return {dizzy_sprite(slot - SLOT_DIZZY_1), true};
+    if (slot >= SLOT_BEE_DOWN && slot < SLOT_DIGIT_0) {
+        const int32_t frame = slot - SLOT_BEE_DOWN;
+        return {bee_sprite(frame / BEE_FRAMES, frame % BEE_FRAMES), true};
+    }
+    if (slot >= SLOT_DIGIT_0 && slot < SLOT_LETTER_A)
+        return {digit_sprite(slot - SLOT_DIGIT_0), true};
+    return {letter_sprite(static_cast<char>('A' + slot - SLOT_LETTER_A)), true};
+}
+
+std::vector<int16_t> sound_of(int32_t slot) {
+    switch (slot) {
+    case SOUND_BLIP:
+        return blip_sound();
+    case SOUND_CATCH:
+        return catch_sound();
+    case SOUND_LEVEL:
+        return level_sound();
+    default:
+        return intro_sound();
+    }
+}
+
+} // namespace
+
 std::vector<BitmapAsset> bitmap_assets() {
     std::vector<BitmapAsset> list;
-    auto add = [&list](int32_t slot, const std::string& file, Image image, bool keyed) {
-        list.push_back({slot, file, std::move(image), keyed});
-    };
-    add(1, "bush1.bmp", hedge_tile(1), false);
-    add(2, "bush2.bmp", hedge_tile(2), false);
-    add(3, "black.bmp", path_tile(), false);
-    add(4, "clear.bmp", background_picture(), false);
-    add(5, "flower.bmp", flower_tile(), false);
-    add(6, "ladyl.bmp", lady_sprite(LADY_LEFT), true);
-    add(7, "ladyr.bmp", lady_sprite(LADY_RIGHT), true);
-    add(8, "ladyu.bmp", lady_sprite(LADY_UP), true);
-    add(9, "ladyd.bmp", lady_sprite(LADY_DOWN), true);
-    add(10, "level.bmp", level_banner_picture(), false);
-    add(11, "over.bmp", game_over_picture(), false);
-    for (int32_t i = 0; i < 3; ++i)
-        add(12 + i, "diz" + std::to_string(i + 1) + ".bmp", dizzy_sprite(i), true);
-    for (int32_t heading = 0; heading < 4; ++heading)
-        for (int32_t frame = 0; frame < BEE_FRAMES; ++frame) {
-            int32_t slot = 20 + heading * BEE_FRAMES + frame;
-            add(slot, "bee" + std::to_string(slot) + ".bmp", bee_sprite(heading, frame), true);
-        }
-    for (int32_t digit = 0; digit < 10; ++digit)
-        add(60 + digit, "num" + std::to_string(60 + digit) + ".bmp", digit_sprite(digit), true);
-    for (int32_t letter = 0; letter < 26; ++letter)
-        add(70 + letter, "a" + std::to_string(70 + letter) + ".bmp",
-            letter_sprite(static_cast<char>('A' + letter)), true);
+    for (const AssetSprite& sprite : asset_sprites()) {
+        Drawing drawing = drawing_of(sprite.slot);
+        list.push_back({sprite.slot, sprite.file, std::move(drawing.image), drawing.keyed});
+    }
     return list;
 }
 
 std::vector<SoundAsset> sound_assets() {
-    return {{"blip.wav", blip_sound()},
-            {"catch.wav", catch_sound()},
-            {"level.wav", level_sound()},
-            {"intro.wav", intro_sound()}};
+    std::vector<SoundAsset> list;
+    const std::vector<std::string> files = asset_sound_files();
+    for (size_t i = 0; i < files.size(); ++i)
+        list.push_back({files[i], sound_of(named_sounds[i].slot)});
+    return list;
 }
 
 bool write_data_folder(const std::string& folder, const std::vector<BitmapAsset>& bitmaps,

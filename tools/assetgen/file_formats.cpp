@@ -1,5 +1,7 @@
-// Writes images as 24-bit BMP files and sample runs as canonical 16-bit PCM WAV files.
+// Encodes images as 24-bit BMP files and sample runs as canonical 16-bit PCM WAV files.
 #include "tools/assetgen/file_formats.h"
+
+#include "tools/common/bmp_writer.h"
 
 #include <cstdio>
 
@@ -22,37 +24,10 @@ void put_tag(std::vector<uint8_t>& out, const char* tag) {
 } // namespace
 
 std::vector<uint8_t> bmp_encode(const Image& image) {
-    const uint32_t row_bytes = (static_cast<uint32_t>(image.width) * 3 + 3) / 4 * 4;
-    const uint32_t data_bytes = row_bytes * static_cast<uint32_t>(image.height);
-    std::vector<uint8_t> out;
-    out.reserve(54 + data_bytes);
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, 54 + data_bytes); // file size
-    put32(out, 0);               // reserved
-    put32(out, 54);              // pixel data offset
-    put32(out, 40);              // info header size
-    put32(out, static_cast<uint32_t>(image.width));
-    put32(out, static_cast<uint32_t>(image.height)); // positive: bottom row first
-    put16(out, 1);                                   // planes
-    put16(out, 24);                                  // bits per pixel
-    put32(out, 0);                                   // no compression
-    put32(out, data_bytes);
-    put32(out, 2835); // 72 dpi, both ways
-    put32(out, 2835);
-    put32(out, 0); // no colour table
-    put32(out, 0);
-    for (int32_t y = image.height - 1; y >= 0; --y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-            Rgb c = image_get(image, x, y);
-            out.push_back(c.b);
-            out.push_back(c.g);
-            out.push_back(c.r);
-        }
-        for (uint32_t pad = static_cast<uint32_t>(image.width) * 3; pad < row_bytes; ++pad)
-            out.push_back(0);
-    }
-    return out;
+    std::vector<uint8_t> bgr;
+    bgr.reserve(image.pixels.size() * 3);
+    for (const Rgb& c : image.pixels) bgr.insert(bgr.end(), {c.b, c.g, c.r});
+    return bmp_encode_pixels({image.width, image.height, 24, bgr.data()});
 }
 
 std::vector<uint8_t> wav_encode(const std::vector<int16_t>& samples, int32_t sample_rate) {

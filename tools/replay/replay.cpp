@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +25,44 @@ struct ReplayRun {
 
 ReplayRun run;
 
+// The temporary folder and its link as the signal handler removes them: written before
+// `temp_ready` is set, cleared after it is reset.
+volatile std::sig_atomic_t temp_ready = 0;
+char signal_dir_path[PATH_MAX];
+char signal_link_path[PATH_MAX + 8];
+
+// The signals that end the tool (SIGPIPE: the reader of stdout went away, as with `| head -1`).
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "vellanor-replay: %s\n", why.c_str());
     std::exit(2);
+}
+
+// Removes the temporary folder, then ends the process by the same signal with its default action.
+extern "C" void on_ending_signal(int signal_number) {
+    if (temp_ready) {
+        unlink(signal_link_path);
+        rmdir(signal_dir_path);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void install_signal_cleanup() {
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : ENDING_SIGNALS) sigaddset(&action.sa_mask, signal_number);
+    for (int signal_number : ENDING_SIGNALS) sigaction(signal_number, &action, nullptr);
+}
+
+// Everything printed so far reached stdout; otherwise the run ends with code 2.
+void check_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    const int error = errno;
+    std::signal(SIGPIPE, SIG_IGN); // nothing more goes to stdout
+    fail(std::string("cannot write the output: ") + strerror(error));
 }
 
 bool read_file(const std::string& path, std::string* text) {
@@ -49,6 +85,7 @@ std::string absolute_path(const std::string& path) {
 
 void remove_temp_dir() {
     if (run.temp_dir.empty()) return;
+    temp_ready = 0;
     unlink((run.temp_dir + "/data").c_str());
     rmdir(run.temp_dir.c_str());
     run.temp_dir.clear();
@@ -63,10 +100,16 @@ void enter_data_dir(const std::string& data_dir) {
     if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
         fail("--data " + data_dir + ": not a directory");
     }
+    // Absolute, so that the cleanup finds it after the chdir below.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vellanor-replay-XXXXXX";
+    std::string pattern =
+        absolute_path(std::string(tmp && *tmp ? tmp : "/tmp") + "/vellanor-replay-XXXXXX");
+    if (pattern.size() >= sizeof signal_dir_path) fail("TMPDIR is too long");
     if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
     run.temp_dir = pattern;
+    std::snprintf(signal_dir_path, sizeof signal_dir_path, "%s", pattern.c_str());
+    std::snprintf(signal_link_path, sizeof signal_link_path, "%s/data", pattern.c_str());
+    temp_ready = 1;
     std::atexit(remove_temp_dir);
     if (symlink(resolved, (run.temp_dir + "/data").c_str()) != 0 ||
         chdir(run.temp_dir.c_str()) != 0) {
@@ -75,20 +118,34 @@ void enter_data_dir(const std::string& data_dir) {
 }
 
 void finish() {
-    std::fflush(stdout);
+    check_output();
     remove_temp_dir();
+}
+
+// The dump folder, made if missing (its parent must exist), as an absolute path.
+void prepare_dump_dir(std::string* dump_dir) {
+    if (mkdir(dump_dir->c_str(), 0777) != 0 && errno != EEXIST)
+        fail("--dump " + *dump_dir + ": " + strerror(errno));
+    struct stat info {};
+    if (stat(dump_dir->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        fail("--dump " + *dump_dir + ": not a directory");
+    if (access(dump_dir->c_str(), W_OK | X_OK) != 0)
+        fail("--dump " + *dump_dir + ": " + strerror(errno));
+    *dump_dir = absolute_path(*dump_dir);
 }
 
 void on_present(int32_t number, const PlatformImage* image, const PlatformGamma* gamma, void*) {
     std::printf("present %d\n", number);
+    if (std::ferror(stdout)) check_output();
     const ReplayOptions& options = run.options;
     if (image && !options.dump_dir.empty() &&
         (options.dump_all || frame_listed(options.dump_frames, number))) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06d.bmp", number);
         if (!write_frame_bmp(options.dump_dir + name, *image, gamma)) {
-            std::fprintf(stderr, "vellanor-replay: cannot write %s%s\n", options.dump_dir.c_str(),
-                         name);
+            const int error = errno;
+            std::fflush(stdout);
+            fail("cannot write " + options.dump_dir + name + ": " + strerror(error));
         }
     }
     if (options.stop_frame != 0 && number == options.stop_frame) {
@@ -127,10 +184,8 @@ int main(int argc, char** argv) {
     if (!headless_parse_script(script_text.data(), script_text.size(), &script, &error)) {
         fail(run.options.script_path + ": " + error);
     }
-    if (!run.options.dump_dir.empty()) {
-        mkdir(run.options.dump_dir.c_str(), 0777);
-        run.options.dump_dir = absolute_path(run.options.dump_dir);
-    }
+    if (!run.options.dump_dir.empty()) prepare_dump_dir(&run.options.dump_dir);
+    install_signal_cleanup();
     if (!run.options.data_dir.empty()) enter_data_dir(run.options.data_dir);
 
     if (!platform_select("headless")) fail("no headless platform");
