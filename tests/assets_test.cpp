@@ -481,7 +481,7 @@ std::vector<double> spectrum(const std::vector<double>& s) {
 TEST_F(Assets, SoundsHaveNoOffsetAndNothingNearTheNyquistFrequency) {
     // A naive pulse wave carries its mean as an offset and harmonics right up to 22 kHz (and
     // folded back below it); band-limited waves have neither.
-    for (const char* file : SOUNDS) {
+    for (const std::string& file : asset_sound_files()) {
         SCOPED_TRACE(file);
         std::vector<double> s = sound_samples(data() / file);
         ASSERT_FALSE(s.empty());
@@ -501,7 +501,7 @@ TEST_F(Assets, TheBlipIsTheQuietestAndTheOtherSoundsMatchInLoudness) {
     // Loudness by RMS over the whole sound. The blip plays almost four times a second while the
     // bee eats: it must sit clearly below the rest, which should sound about equally loud.
     std::vector<double> rms;
-    for (const char* file : SOUNDS) {
+    for (const std::string& file : asset_sound_files()) {
         std::vector<double> s = sound_samples(data() / file);
         rms.push_back(dbfs(rms_of(s, 0, s.size())));
     }
@@ -559,13 +559,13 @@ TEST_F(Assets, BlipsOverAnyOtherSoundStayBelowFullScale) {
     sounds_reset();
     ASSERT_EQ(sounds_init(10), 1);
     for (int32_t i = 0; i < 4; ++i)
-        ASSERT_EQ(sound_load(i + 1, (data() / SOUNDS[i]).string().c_str()), 1) << SOUNDS[i];
+        ASSERT_EQ(sound_load(i + 1, (data() / asset_sound_files()[i]).string().c_str()), 1) << asset_sound_files()[i];
     for (int32_t sound = 2; sound <= 4; ++sound) {
         int32_t loudest = 0, at_full_scale = 0;
         for (int32_t offset = 0; offset < 16; ++offset)
             loudest = std::max(loudest, loudest_with_blips(sound, offset, &at_full_scale));
-        EXPECT_EQ(at_full_scale, 0) << SOUNDS[sound - 1] << " with blips, loudest " << loudest;
-        EXPECT_LT(loudest, 32767 * 9 / 10) << SOUNDS[sound - 1] << ": 1 dB of headroom left";
+        EXPECT_EQ(at_full_scale, 0) << asset_sound_files()[sound - 1] << " with blips, loudest " << loudest;
+        EXPECT_LT(loudest, 32767 * 9 / 10) << asset_sound_files()[sound - 1] << ": 1 dB of headroom left";
     }
     sounds_free_all();
     sounds_reset();
