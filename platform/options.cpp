@@ -82,10 +82,9 @@ int32_t platform_parse_options(int argc, const char* const* argv, PlatformOption
         } else if (a[0] == '-') {
             set_error(error, error_size, "unknown option '%s'", a);
             result = PLATFORM_PARSE_ERROR;
-        } else {
-            set_error(error, error_size, "unexpected argument '%s' (the game takes no files)", a);
-            result = PLATFORM_PARSE_ERROR;
         }
+        // A word that is not an option is left alone: the game itself never reads its
+        // command line, so whatever else a launcher passes changes nothing.
     }
     return result;
 }

@@ -43,7 +43,7 @@ grep -qxE 'vellanor [0-9]+\.[0-9]+\.[0-9]+' "$work/version.out" ||
     fail "--version printed '$(cat "$work/version.out")'"
 echo "ok: --version prints '$(cat "$work/version.out")', exit 0"
 
-for bad in "--bogus" "-x" "--scale 0" "--scale" "extra"; do
+for bad in "--bogus" "-x" "--scale 0" "--scale"; do
     # shellcheck disable=SC2086  # the case is split into its words on purpose
     run bad $bad
     [[ $rc -eq 2 ]] || fail "'$bad': exit code $rc, not 2"
