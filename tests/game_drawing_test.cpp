@@ -5,7 +5,7 @@
 #include "game/text.h"
 #include "platform/headless/headless.h"
 #include "runtime/core/process.h"
-#include "runtime/screen/pixel_format.h"
+#include "platform/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "tests/game_replay_fixture.h"
 

@@ -1,6 +1,7 @@
 // Converts a back buffer of any depth through the gamma ramp into XRGB8888, scaled by nearest
 // neighbour, in one pass over the destination.
 #include "platform/sdl/sdl_convert.h"
+#include "platform/pixel_format.h"
 #include "platform/sdl/sdl_internal.h"
 
 #include <cstdint>
@@ -33,13 +34,6 @@ bool ramp_is_identity(const PlatformGamma& gamma) {
     return true;
 }
 
-void identity_ramp(PlatformGamma* gamma) {
-    for (int32_t v = 0; v < 256; ++v) {
-        const auto entry = static_cast<uint16_t>(v * 257);
-        gamma->red[v] = gamma->green[v] = gamma->blue[v] = entry;
-    }
-}
-
 uint32_t xrgb(const ConvertTables& t, uint32_t red, uint32_t green, uint32_t blue) {
     return uint32_t{t.red[red]} << 16 | uint32_t{t.green[green]} << 8 | t.blue[blue];
 }
@@ -51,7 +45,7 @@ const ConvertTables& tables_for(const PlatformGamma* gamma) {
     if (gamma) {
         wanted = *gamma;
     } else {
-        identity_ramp(&wanted);
+        gamma_identity_ramp(&wanted);
     }
     if (t.ready && std::memcmp(&t.gamma, &wanted, sizeof wanted) == 0) return t;
 
@@ -64,9 +58,8 @@ const ConvertTables& tables_for(const PlatformGamma* gamma) {
     t.identity = ramp_is_identity(wanted);
     t.from_565.resize(65536);
     for (uint32_t p = 0; p < 65536; ++p) {
-        const uint32_t r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
-        t.from_565[p] =
-            xrgb(t, (r5 << 3) | (r5 >> 2), (g6 << 2) | (g6 >> 4), (b5 << 3) | (b5 >> 2));
+        const Rgb888 c = rgb565_expand(static_cast<uint16_t>(p));
+        t.from_565[p] = xrgb(t, c.r, c.g, c.b);
     }
     t.ready = true;
     return t;

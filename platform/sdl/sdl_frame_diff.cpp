@@ -1,5 +1,6 @@
 // The bands of the picture's rows that changed since the last present, against a copy of it.
 #include "platform/sdl/sdl_frame_diff.h"
+#include "platform/pixel_format.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,13 +9,6 @@ namespace {
 
 // Changed rows closer than this join one band: a band costs more than a few rows.
 constexpr int32_t JOIN_GAP = 4;
-
-void identity_gamma(PlatformGamma* gamma) {
-    for (int32_t v = 0; v < 256; ++v) {
-        const auto entry = static_cast<uint16_t>(v * 257);
-        gamma->red[v] = gamma->green[v] = gamma->blue[v] = entry;
-    }
-}
 
 // Takes `image` into `shown` whole.
 void copy_all(SdlShownPicture& shown, const PlatformImage& image, const PlatformGamma& gamma,
@@ -41,7 +35,7 @@ int32_t sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
     if (gamma) {
         ramp = *gamma;
     } else {
-        identity_gamma(&ramp);
+        gamma_identity_ramp(&ramp);
     }
     if (!shown.valid || shown.width != image.width || shown.height != image.height ||
         shown.depth != image.depth || std::memcmp(&shown.gamma, &ramp, sizeof ramp) != 0) {

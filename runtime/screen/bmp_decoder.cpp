@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 #include "runtime/screen/display_state.h"
-#include "runtime/screen/pixel_format.h"
+#include "platform/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 

@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "runtime/core/process.h"
 #include "runtime/screen/display_state.h"
-#include "runtime/screen/pixel_format.h"
+#include "platform/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 

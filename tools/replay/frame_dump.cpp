@@ -2,7 +2,7 @@
 // then through the display's gamma ramp.
 #include "tools/replay/frame_dump.h"
 
-#include "runtime/screen/pixel_format.h"
+#include "platform/pixel_format.h"
 #include "tools/common/bmp_writer.h"
 
 #include <cstddef>
