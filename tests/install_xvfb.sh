@@ -8,22 +8,10 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:fast_unwind_on_malloc=0"
-for tool in Xvfb import convert compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 [[ -x "$build/vellanor" && -d "$build/data" ]] || { echo "the game is not built"; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [[ -n "$game_pid" ]] && { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 source "$(dirname "$0")/installed_support.bash"
+installed_setup Xvfb import convert compare
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||

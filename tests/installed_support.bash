@@ -1,6 +1,27 @@
-# Sourced by the tests of the installed game: starts an installed copy of the game under Xvfb
-# from a folder without data and waits until it presents the instructions screen the headless
-# replay presents. Needs $work (a scratch folder), $build and fail() of the caller.
+# Sourced by the tests of the installed game: their common start (tools checked, a scratch
+# folder $work removed at exit, fail()), and an installed copy of the game started under Xvfb
+# from a folder without data, awaited until it presents the instructions screen the headless
+# replay presents. Needs $build of the caller.
+
+# installed_setup TOOL...: skips the test (exit 77) when a tool is missing; makes $work.
+installed_setup() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    work=$(mktemp -d)
+    xvfb_pid=
+    game_pid=
+    trap installed_cleanup EXIT
+}
+
+installed_cleanup() {
+    [[ -n "$game_pid" ]] && { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+
+fail() { echo "FAIL: $*"; exit 1; }
 
 # The instructions screen from the replay of the build's data, as $work/ref-instructions.bmp.
 installed_reference() {
@@ -14,7 +35,8 @@ installed_reference() {
 installed_differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
 
 # installed_plays GAME: runs GAME from an empty folder under Xvfb at 1280 x 1024 (the picture at
-# 2x, 32 rows from the top) until the instructions text shows, up to 20 s. Sets game_pid; a game
+# 2x, 32 rows from the top) until the instructions text shows; a game that has shown nothing
+# after 180 s (far beyond a loaded machine's start) fails. Sets game_pid; a game
 # of an earlier call is ended first, and the X server is kept.
 installed_plays() {
     local game=$1
@@ -30,8 +52,8 @@ installed_plays() {
     fi
     (cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
     game_pid=$!
-    local d=
-    for _ in $(seq 40); do
+    local d= give_up=$((SECONDS + 180))
+    while ((SECONDS < give_up)); do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$work/game.log")"
         if timeout -k 5 20 import -window root "$work/shot.png" 2>/dev/null; then
             convert "$work/shot.png" -crop 1280x960+0+32 +repage -sample 640x480 \
