@@ -3,12 +3,24 @@
 
 #include <cstring>
 
+#if VELLANOR_PLATFORM_SDL
 extern const Platform sdl_platform;
 extern const Platform headless_platform;
+#endif
+#if VELLANOR_PLATFORM_WEB
+extern const Platform web_platform;
+#endif
 
 namespace {
 
-const Platform* const platforms[] = {&sdl_platform, &headless_platform, nullptr};
+const Platform* const platforms[] = {
+#if VELLANOR_PLATFORM_WEB
+    &web_platform,
+#endif
+#if VELLANOR_PLATFORM_SDL
+    &sdl_platform, &headless_platform,
+#endif
+    nullptr};
 const Platform* current = nullptr;
 
 } // namespace
