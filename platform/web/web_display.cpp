@@ -12,6 +12,8 @@ struct PlatformWindow {
 
 namespace {
 
+constexpr unsigned BACKGROUND_FRAME_MS = 16;
+
 struct WebDisplay {
     bool open;
     PlatformWindow window;
@@ -31,6 +33,10 @@ EM_JS(void, page_display_close, (), {
 
 EM_JS(void, page_show, (const uint8_t* rgba, int32_t width, int32_t height), {
     VellanorPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(void, page_frame_skipped, (), {
+    VellanorPage.frameSkipped();
 });
 
 // Resolves at the animation frame that is the next 60 Hz slot (a 120 Hz display skips one).
@@ -75,7 +81,8 @@ int32_t web_present(const PlatformImage* back, const PlatformGamma* gamma) {
 
 // In the background the page gets no animation frames: wait a frame's time on a timer instead.
 void web_frame_skipped() {
-    emscripten_sleep(16);
+    page_frame_skipped();
+    emscripten_sleep(BACKGROUND_FRAME_MS);
 }
 
 bool web_display_restore() {

@@ -4,7 +4,9 @@
 
 var VellanorPage = (function () {
   const PERIOD_MS = 1000 / 60; // the game advances 60 times a second on any display
-  const SLACK_MS = 2; // a 60 Hz frame that comes this much early still counts as a slot
+  const SLACK_MS = 4; // a frame this much early still counts as the slot's
+  const SIXTY_HZ_MS = 14.5; // frame intervals from here up are a 60 Hz display (or slower)
+  const STALL_MS = 50; // a longer interval is a stall, not the display's rate
   const STALLED_FRAME_MS = 1000; // a page in the background gets no animation frames
   const AUDIO_BLOCK = 2048; // frames per Web Audio callback, about 46 ms
   const EVENT_FOCUS_GAINED = 1;
@@ -25,10 +27,11 @@ var VellanorPage = (function () {
     context: null,
     image: null,
     frames: 0,
+    skipped: 0, // frames the game ran while the page had no focus, not shown
     firstFrameAt: null,
     frameTimes: [],
     lastTick: null,
-    owed: 0, // milliseconds of display time not yet turned into a game frame
+    clock: { owed: 0, interval: 1000 / 60 },
     audioRate: 0,
     audioFill: null,
     audioContext: null,
@@ -87,15 +90,20 @@ var VellanorPage = (function () {
   }
 
   // --- the picture: the largest whole multiple that fits, centred, black around ---
+  // CSS pixels per game pixel for a picture of width x height in a room of CSS pixels at
+  // `ratio` device pixels each: a whole number of device pixels, or any size when none fits.
+  function scaleFor(roomWidth, roomHeight, ratio, width, height) {
+    const whole = Math.floor(Math.min(roomWidth * ratio / width, roomHeight * ratio / height));
+    if (whole >= 1) return whole / ratio;
+    return Math.min(roomWidth / width, roomHeight / height);
+  }
+
   function layout() {
     if (!page.canvas) return;
-    const ratio = window.devicePixelRatio || 1;
     const width = page.canvas.width;
     const height = page.canvas.height;
-    const room = [window.innerWidth, window.innerHeight];
-    const whole = Math.floor(Math.min(room[0] * ratio / width, room[1] * ratio / height));
-    let scale = whole / ratio; // CSS pixels per game pixel: a whole number of device pixels
-    if (whole < 1) scale = Math.min(room[0] / width, room[1] / height);
+    const scale = scaleFor(window.innerWidth, window.innerHeight, window.devicePixelRatio || 1,
+      width, height);
     page.canvas.style.width = (width * scale) + 'px';
     page.canvas.style.height = (height * scale) + 'px';
   }
@@ -107,6 +115,21 @@ var VellanorPage = (function () {
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(() => {});
     }
+  }
+
+  // One animation frame `elapsed` ms after the last, with `clock` = { owed, interval }: the display
+  // time not yet turned into game frames and the smoothed frame interval. Returns whether the
+  // game is owed a frame now, with the clock after this frame. A display near 60 Hz (or
+  // slower) shows every frame, whatever its jitter; a faster one shows the frames that keep the
+  // game at 60 a second: every other one at 120 Hz, five of every twelve at 144 Hz. A stall
+  // gives one frame, not a burst.
+  function frameOwed(clock, elapsed) {
+    const interval = elapsed > STALL_MS ? clock.interval : clock.interval * 0.9 + elapsed * 0.1;
+    if (interval >= SIXTY_HZ_MS) return { due: true, owed: 0, interval };
+    const total = clock.owed + elapsed;
+    if (total < PERIOD_MS - SLACK_MS) return { due: false, owed: total, interval };
+    const owed = Math.min(Math.max(total - PERIOD_MS, -SLACK_MS), PERIOD_MS / 2);
+    return { due: true, owed, interval };
   }
 
   function rememberFrameTime(t) {
@@ -249,8 +272,7 @@ var VellanorPage = (function () {
       page.frames++;
       if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
     },
-    // Resolves at the first animation frame that owes the game a frame: every frame at 60 Hz,
-    // every other one at 120 Hz, five of every twelve at 144 Hz.
+    // Resolves at the first animation frame that owes the game a frame (see frameOwed).
     waitFrame() {
       return new Promise((resolve) => {
         let done = false;
@@ -265,19 +287,22 @@ var VellanorPage = (function () {
           finish();
         }, STALLED_FRAME_MS);
         const tick = (t) => {
-          if (page.lastTick !== null) page.owed += t - page.lastTick;
-          const first = page.lastTick === null;
+          const elapsed = page.lastTick === null ? PERIOD_MS : t - page.lastTick;
           page.lastTick = t;
-          if (!first && page.owed < PERIOD_MS - SLACK_MS) {
+          const step = frameOwed(page.clock, elapsed);
+          page.clock = { owed: step.owed, interval: step.interval };
+          if (!step.due) {
             requestAnimationFrame(tick);
             return;
           }
-          page.owed = Math.min(Math.max(page.owed - PERIOD_MS, 0), PERIOD_MS / 2);
           rememberFrameTime(t);
           finish();
         };
         requestAnimationFrame(tick);
       });
+    },
+    frameSkipped() {
+      page.skipped++;
     },
 
     audioOpen(rate, fill) {
@@ -315,6 +340,7 @@ var VellanorPage = (function () {
     state() {
       return {
         frames: page.frames,
+        skipped: page.skipped,
         firstFrameAt: page.firstFrameAt,
         focused: page.focused,
         audioRunning: page.audioContext ? page.audioContext.state : 'none',
@@ -326,13 +352,15 @@ var VellanorPage = (function () {
         keysDown: Array.from(page.down).reduce((n, v) => n + v, 0),
       };
     },
+    scaleFor,
+    frameOwed,
     frameTimes() {
       return page.frameTimes.slice();
     },
-    // The canvas as it shows now: RGBA bytes, base64.
-    canvasPixels() {
+    // A region of the canvas as it shows now: RGBA bytes, base64.
+    canvasPixels(x, y, width, height) {
       if (!page.context) return null;
-      const bytes = page.context.getImageData(0, 0, page.canvas.width, page.canvas.height).data;
+      const bytes = page.context.getImageData(x, y, width, height).data;
       let text = '';
       for (let i = 0; i < bytes.length; i += 0x8000) {
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
