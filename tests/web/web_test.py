@@ -18,6 +18,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import serve  # noqa: E402
@@ -180,7 +181,7 @@ class Cases:
     def run(self, name, body):
         try:
             body()
-        except (Failure, WebDriverException) as failure:
+        except (Failure, WebDriverException, subprocess.SubprocessError) as failure:
             self.failed += 1
             print(f"FAIL: {name}: {str(failure).splitlines()[0]}", flush=True)
             return False
@@ -368,6 +369,18 @@ def bad_data(driver, port, ref):
              body)]
 
 
+def requesters(web):
+    """The requesters of the browser host, run under Node.js: each answers cancelled."""
+    def body():
+        probe = os.path.join(web, "platform", "web", "vellanor-web-requesters.js")
+        node = find_tool("VELLANOR_NODE", ["node", "nodejs"])
+        run = subprocess.run([node, probe], capture_output=True, text=True, timeout=BOUND_S)
+        if run.returncode != 0 or "ok:" not in run.stdout:
+            lines = (run.stdout + run.stderr).strip().splitlines()
+            raise Failure(f"exit code {run.returncode}: {' / '.join(lines)[:400]}")
+    return [("every requester answers cancelled", body)]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the native build (the replay tool)")
@@ -409,7 +422,7 @@ def main():
         if cases.run("the page loads and presents frames", first_load):
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
-        for name, body in bad_data(driver, bad.server_port, ref_bad):
+        for name, body in bad_data(driver, bad.server_port, ref_bad) + requesters(args.web):
             cases.run(name, body)
     except (Failure, WebDriverException, subprocess.CalledProcessError, OSError) as error:
         cases.failed += 1
