@@ -346,8 +346,9 @@ def page_mechanics(driver):
             raise Failure(f"the message box shows '{box.text}'")
         if driver.execute_script("return window.boxDone"):
             raise Failure("the message box did not wait for OK")
-        driver.find_element(By.ID, "message-ok").click()
-        wait_for(lambda: driver.execute_script("return window.boxDone"), "OK did not close it")
+        tap(driver, Keys.RETURN)  # the box has the keys now, not the game
+        wait_for(lambda: driver.execute_script("return window.boxDone"),
+                 "Enter on OK did not close it")
         if box.is_displayed():
             raise Failure("the message box is still shown")
     cases.append(("a message box shows in the page and waits for OK", message_box))

@@ -14,7 +14,7 @@ var VellanorPage = (function () {
   const KEEP_TIMES = 4096; // animation-frame times kept for the benchmarks
   // Keys whose default action would scroll the page or move the focus away from the game.
   const NO_DEFAULT = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space',
-    'PageUp', 'PageDown', 'Home', 'End', 'Backspace', 'Tab', 'Enter']);
+    'PageUp', 'PageDown', 'Home', 'End', 'Backspace', 'Tab', 'Enter', 'NumpadEnter']);
 
   const page = {
     keys: new Map(), // KeyboardEvent.code -> scan code
@@ -68,8 +68,14 @@ var VellanorPage = (function () {
   }
 
   // --- keys: by position (KeyboardEvent.code), never by character ---
+  // While a message box or the end card shows, keys work its buttons and the game gets none.
+  function gameTakesKeys() {
+    return page.exitCode === null && element('message').hidden;
+  }
+
   function onKeyDown(event) {
     startAudio();
+    if (!gameTakesKeys()) return;
     if (event.code === 'Enter' && event.altKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
@@ -316,6 +322,7 @@ var VellanorPage = (function () {
       element('message-caption').textContent = caption;
       element('message-text').textContent = text;
       box.hidden = false;
+      page.down.fill(0); // the box takes the keys: none stays down behind it
       return new Promise((resolve) => {
         const ok = element('message-ok');
         const close = () => {
