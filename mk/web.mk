@@ -17,7 +17,7 @@ deps-web:
 
 # The data folder is drawn by the native asset generator, built first on its own (no tests).
 web: deps-web
-	cmake -S . -B build-web-tools -DCMAKE_BUILD_TYPE=Release -DVELLANOR_TESTS=OFF \
+	cmake -S . -B build-web-tools -DCMAKE_BUILD_TYPE=Release -DVELLANOR_SDL=OFF -DVELLANOR_TESTS=OFF \
 	    -DVELLANOR_BENCH=OFF -DVELLANOR_DIALOGS=OFF >/dev/null
 	cmake --build build-web-tools -j $(JOBS) --target vellanor-assetgen
 	cmake --preset web -DVELLANOR_ASSETGEN=$(CURDIR)/build-web-tools/tools/assetgen/vellanor-assetgen >/dev/null

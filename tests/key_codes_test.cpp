@@ -7,14 +7,16 @@
 #include <set>
 #include <string>
 
-// From platform/sdl/sdl_internal.h, which needs SDL's headers.
-int32_t sdl_dik_from_scancode(int32_t sdl_scancode);
+// From platform/sdl/sdl_internal.h, which needs SDL's headers. Weak: a build without the SDL
+// peer has none, and the comparison with it is skipped there.
+__attribute__((weak)) int32_t sdl_dik_from_scancode(int32_t sdl_scancode);
 
 namespace {
 
 constexpr int32_t SDL_SCANCODES = 512;
 
 TEST(KeyCodes, AgreeWithTheSdlHostKeyForKey) {
+    if (!sdl_dik_from_scancode) GTEST_SKIP() << "this build has no SDL peer";
     std::set<int32_t> usages;
     for (int32_t i = 0; i < key_code_count(); ++i) {
         const KeyCode& key = key_codes()[i];

@@ -1,4 +1,5 @@
 // Sound of the browser host: the page's Web Audio output pulls 44100 Hz stereo from the mixer.
+// The page has one thread, so the audio lock is the contract's default: nothing.
 #include "platform/web/web_internal.h"
 
 #include <emscripten.h>
@@ -49,7 +50,3 @@ bool web_audio_open(PlatformAudioPull pull, void* user) {
     page_audio_open(PLATFORM_AUDIO_RATE);
     return true;
 }
-
-void web_audio_lock() {}
-
-void web_audio_unlock() {}

@@ -6,17 +6,18 @@
 #include <cstdlib>
 #include <vector>
 
-struct PlatformWindow {
+namespace {
+
+// The display window: the page's canvas, known to the runtime only by its address.
+struct WebWindow {
     int32_t width, height;
 };
-
-namespace {
 
 constexpr unsigned BACKGROUND_FRAME_MS = 16;
 
 struct WebDisplay {
     bool open;
-    PlatformWindow window;
+    WebWindow window;
     std::vector<uint8_t> rgba;
 };
 
@@ -63,7 +64,7 @@ void web_display_close() {
 }
 
 PlatformWindow* web_display_window() {
-    return display.open ? &display.window : nullptr;
+    return display.open ? reinterpret_cast<PlatformWindow*>(&display.window) : nullptr;
 }
 
 // Shows the picture, then yields to the page until the frame's slot: the game's loop stays a

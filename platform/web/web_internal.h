@@ -23,8 +23,6 @@ void web_key_state(uint8_t state[PLATFORM_KEY_COUNT]);
 
 // web_audio.cpp: Web Audio output at 44100 Hz, pulled from `pull` by the page.
 bool web_audio_open(PlatformAudioPull pull, void* user);
-void web_audio_lock();
-void web_audio_unlock();
 
 // web_convert.cpp: converts `source` (any depth) through `gamma` (null: identity) into RGBA
 // bytes, 4 per pixel, rows `source->width` * 4 bytes apart, alpha opaque.

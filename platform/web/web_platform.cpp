@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t IDOK = 1;
-constexpr int32_t BROWSER_DEPTH = 32;
 constexpr unsigned PARKED_SLEEP_MS = 3600000;
 
 // clang-format off
@@ -34,28 +32,8 @@ bool web_init() {
 
 int32_t web_message_box(const char* caption, int32_t, const char* text) {
     page_message_box(caption ? caption : "", text ? text : "");
-    return IDOK;
+    return PLATFORM_IDOK;
 }
-
-// A page has no windows of a caller's: the windowed display cannot open here.
-PlatformWindow* web_window_create(const char*, int32_t, int32_t) {
-    return nullptr;
-}
-
-void web_window_destroy(PlatformWindow*) {}
-
-bool web_window_rect(PlatformWindow*, PlatformRect*) {
-    return false;
-}
-
-int32_t web_window_depth(PlatformWindow*) {
-    return BROWSER_DEPTH;
-}
-
-void web_present_windowed(PlatformWindow*, const PlatformImage*, const PlatformRect*,
-                          const PlatformGamma*) {}
-
-void web_audio_started(int32_t) {}
 
 // Microseconds of the page's monotonic clock.
 int64_t web_counter() {
@@ -83,32 +61,25 @@ void web_sleep_ms(int32_t milliseconds) {
 
 } // namespace
 
+// Windows of a caller's and dialogs are left to the contract's defaults: a page has neither.
 extern const Platform web_platform = {
-    "web",
-    "the browser: a canvas in the page, Web Audio and the page's keys",
-    web_init,
-    web_display_open,
-    web_display_close,
-    web_display_window,
-    web_present,
-    web_frame_skipped,
-    web_display_restore,
-    web_window_create,
-    web_window_destroy,
-    web_window_rect,
-    web_window_depth,
-    web_present_windowed,
-    web_next_event,
-    web_has_focus,
-    web_focus_losses,
-    web_key_state,
-    web_audio_open,
-    web_audio_lock,
-    web_audio_unlock,
-    web_audio_started,
-    web_message_box,
-    web_counter,
-    web_frequency,
-    web_sleep_ms,
-    web_exit,
+    .name = "web",
+    .description = "the browser: a canvas in the page, Web Audio and the page's keys",
+    .init = web_init,
+    .display_open = web_display_open,
+    .display_close = web_display_close,
+    .display_window = web_display_window,
+    .present = web_present,
+    .frame_skipped = web_frame_skipped,
+    .display_restore = web_display_restore,
+    .next_event = web_next_event,
+    .has_focus = web_has_focus,
+    .focus_losses = web_focus_losses,
+    .key_state = web_key_state,
+    .audio_open = web_audio_open,
+    .message_box = web_message_box,
+    .counter = web_counter,
+    .frequency = web_frequency,
+    .sleep_ms = web_sleep_ms,
+    .exit = web_exit,
 };

@@ -315,6 +315,23 @@ def page_mechanics(driver):
             raise Failure(f"the canvas at ({left}, {top}) is not centred in {room_w} x {room_h}")
     cases.append(("the picture takes the largest whole multiple that fits, centred", scale))
 
+    def full_screen():
+        def page_shows():
+            return driver.execute_script("""
+                const box = document.getElementById('screen').getBoundingClientRect();
+                const scale = VellanorPage.scaleFor(innerWidth, innerHeight, devicePixelRatio,
+                                                    640, 480);
+                return {full: document.fullscreenElement !== null,
+                        fits: Math.abs(box.width - 640 * scale) < 0.5};""")
+        driver.find_element(By.ID, "fullscreen").click()
+        wait_for(lambda: page_shows() == {"full": True, "fits": True},
+                 "the button did not show the picture full screen")
+        ActionChains(driver).key_down(Keys.ALT).key_down(Keys.RETURN).key_up(
+            Keys.RETURN).key_up(Keys.ALT).perform()
+        wait_for(lambda: page_shows() == {"full": False, "fits": True},
+                 "Alt+Enter did not leave full screen")
+    cases.append(("full screen on the button, back with Alt+Enter", full_screen))
+
     def pacing():
         counts = driver.execute_script("""
             const out = {};

@@ -114,12 +114,13 @@ var VellanorPage = (function () {
     page.canvas.style.height = (height * scale) + 'px';
   }
 
+  // The whole page goes full screen, so message boxes and the end card show there too.
   function toggleFullScreen() {
-    const stage = element('stage');
+    const root = document.documentElement;
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(() => {});
+    } else if (root.requestFullscreen) {
+      root.requestFullscreen().catch(() => {});
     }
   }
 
