@@ -21,7 +21,9 @@ var VellanorPage = (function () {
     down: new Uint8Array(256),
     tapped: new Uint8Array(256), // pressed since the last read, so a quick tap is seen once
     events: [],
-    focused: !document.hidden && document.hasFocus(),
+    // A page that starts visible counts as focused: while it loads, the browser may not have
+    // given it the focus yet, and no focus event follows when it does.
+    focused: !document.hidden,
     focusLosses: 0,
     canvas: null,
     context: null,
@@ -64,7 +66,7 @@ var VellanorPage = (function () {
     window.addEventListener('blur', () => setFocus(false));
     window.addEventListener('focus', () => setFocus(!document.hidden));
     document.addEventListener('visibilitychange',
-      () => setFocus(!document.hidden && document.hasFocus()));
+      () => setFocus(!document.hidden));
   }
 
   // --- keys: by position (KeyboardEvent.code), never by character ---
