@@ -5,8 +5,8 @@
 
 void key_latch_set(KeyLatch& latch, int32_t code, bool down) {
     if (code <= 0 || code >= PLATFORM_KEY_COUNT) return;
-    latch.down[code] = down ? 0x80 : 0;
-    if (down) latch.tapped[code] = 0x80;
+    latch.down[code] = down ? PLATFORM_KEY_DOWN : 0;
+    if (down) latch.tapped[code] = PLATFORM_KEY_DOWN;
 }
 
 void key_latch_read(KeyLatch& latch, uint8_t state[PLATFORM_KEY_COUNT]) {

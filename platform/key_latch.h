@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Indexed by DirectInput scan code, 0x80 when down. A key pressed and let go between two reads
-// still reads as down once, so a tap shorter than a frame is not lost.
+// Indexed by DirectInput scan code, PLATFORM_KEY_DOWN when down. A key pressed and let go between
+// two reads still reads as down once, so a tap shorter than a frame is not lost.
 struct KeyLatch {
     uint8_t down[PLATFORM_KEY_COUNT];
     uint8_t tapped[PLATFORM_KEY_COUNT]; // went down since the last read, maybe up again

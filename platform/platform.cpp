@@ -1,11 +1,14 @@
-// The table of peers compiled in, the choice among them by name, and the contract's defaults.
+// The table of peers compiled in, the choice among them by name, the contract's defaults and
+// the file root.
 #include "platform/platform.h"
+#include "platform/host_files.h"
 #include "platform/platform_peers.h" // generated: PLATFORM_PEERS, the peers compiled in
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -132,6 +135,10 @@ Platform with_defaults(const Platform& peer) {
     fill(p.sleep_ms, default_sleep_ms);
     fill(p.exit, default_exit);
     fill(p.dialog, default_dialog);
+    fill(p.file_open, stdio_file_open);
+    fill(p.file_size, stdio_file_size);
+    fill(p.file_read, stdio_file_read);
+    fill(p.file_close, stdio_file_close);
     return p;
 }
 
@@ -143,6 +150,11 @@ struct Selection {
 Selection& selection() {
     static Selection s{};
     return s;
+}
+
+std::string& file_root() {
+    static std::string root;
+    return root;
 }
 
 void choose(const Platform* peer) {
@@ -167,6 +179,14 @@ bool platform_select(const char* name) {
         }
     }
     return false;
+}
+
+void platform_set_file_root(const char* folder) {
+    file_root() = folder ? folder : "";
+}
+
+const char* platform_file_root() {
+    return file_root().c_str();
 }
 
 void platform_exit_process(int32_t code) {

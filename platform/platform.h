@@ -1,5 +1,5 @@
 // The one contract between the runtime and its host: display, events, keys, audio, clock,
-// process and dialogs.
+// process, dialogs and files.
 //
 // The runtime calls these entries; the game never does. Each host is a peer in its own folder
 // under platform/ that fills one `Platform` record with designated initialisers and registers
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct PlatformWindow; // a host window; each peer defines it privately, or never at all
+struct PlatformFile;   // a file open for reading; each peer's own
 
 struct PlatformRect {
     int32_t left, top, right, bottom; // right and bottom exclusive
@@ -48,6 +49,7 @@ using PlatformAudioPull = void (*)(int16_t* samples, int32_t frames, void* user)
 
 constexpr int32_t PLATFORM_AUDIO_RATE = 44100;
 constexpr int32_t PLATFORM_KEY_COUNT = 256;
+constexpr uint8_t PLATFORM_KEY_DOWN = 0x80; // a key's entry in key_state while it is down
 // Presents per second when the display is opened with a refresh rate of 0.
 constexpr int32_t PLATFORM_DEFAULT_REFRESH = 60;
 
@@ -128,8 +130,8 @@ struct Platform {
                          int32_t refresh_rate);
     // Called by screen_close: closes the display window; nothing else. Default: nothing.
     void (*display_close)();
-    // Called by screen_open after display_open, and by message boxes: the display window, or
-    // null when none is open (screen_open then fails). Default: null.
+    // Called by screen_open after display_open: the display window, or null when none is open
+    // (screen_open then fails). Default: null.
     PlatformWindow* (*display_window)();
     // Called by screen_flip while the display is active: shows the back buffer and waits for the
     // frame's slot. Answers a PlatformPresentResult. Default: PLATFORM_PRESENT_FAILED.
@@ -170,8 +172,8 @@ struct Platform {
     // Default: 0.
     uint32_t (*focus_losses)();
     // Called by keyboard_poll: copies the state of all 256 keys, indexed by DirectInput scan
-    // code, 0x80 when down or tapped since the last call; the call clears the latched taps
-    // (platform/key_latch.h keeps both for a peer). Default: every key up.
+    // code, PLATFORM_KEY_DOWN when down or tapped since the last call; the call clears the latched
+    // taps (platform/key_latch.h keeps both for a peer). Default: every key up.
     void (*key_state)(uint8_t state[PLATFORM_KEY_COUNT]);
 
     // --- audio (sounds_init, the mixer) ---
@@ -209,6 +211,22 @@ struct Platform {
     // closed. True when the user made a choice, which is then in `reply`; false when the dialog
     // was cancelled or could not be shown. Default: false (every requester answers cancelled).
     bool (*dialog)(const PlatformDialogRequest* request, PlatformDialogReply* reply);
+
+    // --- files (sprite_load's BMP files, sound_load's WAV files) ---
+    // Called by the loaders: opens a file for reading by the game's name for it, in which a
+    // '\\' separates folders as '/' does (a host that takes '\\' itself passes it through). A
+    // relative name is found from the file root (platform_set_file_root). Only a regular file
+    // opens, and opening never waits: a FIFO, a device or a folder is refused at once. Null when
+    // the file cannot be opened. Default: standard C I/O (fopen), which cannot tell a regular
+    // file from another and may wait on a FIFO.
+    PlatformFile* (*file_open)(const char* path);
+    // Called by the loaders after file_open: the file's size in bytes; -1 when it cannot be told.
+    int64_t (*file_size)(PlatformFile* file);
+    // Called by the loaders: reads up to `size` bytes from `offset` bytes into the file, stopping
+    // early only at its end. Answers the bytes read (0 at or past the end), -1 on an error.
+    int64_t (*file_read)(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
+    // Called by the loaders once they are done with a file from file_open.
+    void (*file_close)(PlatformFile* file);
 };
 
 // The platform in use, every entry filled (a peer's null entries by their defaults);
@@ -217,6 +235,12 @@ const Platform* platform();
 // Chooses a platform by name; false when no peer compiled in has that name. The table holds
 // the peers in the order platform/CMakeLists.txt adds them, the headless peer last.
 bool platform_select(const char* name);
+
+// The folder relative file names are found from (file_open), set once at start; null or ""
+// (or never called): the working folder. A peer's file_open reads it with platform_file_root.
+void platform_set_file_root(const char* folder);
+// The folder set by platform_set_file_root; "" when there is none.
+const char* platform_file_root();
 
 // Flushes stdout and stderr and ends the process with `code`: the last step of every peer's
 // exit.

@@ -1,6 +1,7 @@
 // The headless host: no window, no sound device, no real time. Frames advance a virtual clock,
 // keys, focus and display losses come from a script, and hooks see everything shown or heard.
 #include "platform/headless/headless.h"
+#include "platform/host_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,7 +84,7 @@ void lose_display() {
 void hold_keys(const std::vector<uint8_t>& scan_codes) {
     HeadlessState& s = state();
     std::memset(s.keys, 0, sizeof s.keys);
-    for (uint8_t code : scan_codes) s.keys[code] = 0x80;
+    for (uint8_t code : scan_codes) s.keys[code] = PLATFORM_KEY_DOWN;
 }
 
 // Applies every script line whose frame has been reached.
@@ -305,6 +306,10 @@ extern const Platform headless_platform = {
     .frequency = headless_frequency,
     .sleep_ms = headless_sleep_ms,
     .exit = headless_exit,
+    .file_open = host_file_open,
+    .file_size = host_file_size,
+    .file_read = host_file_read,
+    .file_close = host_file_close,
 };
 
 void headless_reset() {
