@@ -183,7 +183,8 @@ class Cases:
             body()
         except (Failure, WebDriverException, subprocess.SubprocessError) as failure:
             self.failed += 1
-            print(f"FAIL: {name}: {str(failure).splitlines()[0]}", flush=True)
+            first_line = (str(failure).strip() or type(failure).__name__).splitlines()[0]
+            print(f"FAIL: {name}: {first_line}", flush=True)
             return False
         self.passed += 1
         print(f"ok: {name}", flush=True)
