@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The page in headless Chromium: presented frames a second, load to first frame, download size.
+
+    web_bench.py --web build-web [--runs 3] [--seconds 10]
+
+Frame rate: from the animation-frame times of the frames the game presented (the page keeps
+them), over the given seconds of the instructions screen, per run. Load: from navigation start to
+the first present, a fresh page each run. Size: every file the page fetches, gzip-compressed at
+level 6 as a web server would send it.
+"""
+import argparse
+import gzip
+import os
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "tools", "web"))
+import serve  # noqa: E402
+import web_test  # noqa: E402
+
+
+def download_files(web):
+    names = ["index.html", "page.js", "vellanor.js", "vellanor.wasm", "data/files.txt"]
+    with open(os.path.join(web, "data", "files.txt")) as f:
+        names += ["data/" + n for n in f.read().split()]
+    return names
+
+
+def sizes(web):
+    raw = packed = 0
+    for name in download_files(web):
+        with open(os.path.join(web, name), "rb") as f:
+            data = f.read()
+        raw += len(data)
+        packed += len(gzip.compress(data, compresslevel=6))
+    return raw, packed
+
+
+def frame_rate(driver, seconds):
+    start = web_test.state(driver)["frames"]
+    wanted = int(seconds * 60)
+    web_test.wait_for(lambda: web_test.state(driver)["frames"] >= start + wanted + 1,
+                      "the page stopped presenting", bound=seconds * 10)
+    times = driver.execute_script("return VellanorPage.frameTimes()")[-wanted - 1:]
+    return (len(times) - 1) * 1000.0 / (times[-1] - times[0])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--web", required=True)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=10)
+    args = parser.parse_args()
+
+    server = serve.serve(args.web)
+    profile = tempfile.mkdtemp(prefix="vellanor-bench-")
+    driver = web_test.start_browser(profile)
+    loads, rates = [], []
+    try:
+        for _ in range(args.runs):
+            driver.get("about:blank")
+            web_test.open_page(driver, server.server_port)
+            loads.append(web_test.state(driver)["firstFrameAt"])
+            rates.append(frame_rate(driver, args.seconds))
+    finally:
+        driver.quit()
+        server.shutdown()
+    raw, packed = sizes(args.web)
+    print(f"| What | Runs | Range |")
+    print(f"|---|---|---|")
+    print(f"| Presented frames a second ({args.seconds:g} s each) | {args.runs} | "
+          f"{min(rates):.2f}-{max(rates):.2f} (at most "
+          f"{max(abs(r - 60) for r in rates) / 60 * 100:.2f} % from 60) |")
+    print(f"| Page load to first frame, local server | {args.runs} | "
+          f"{min(loads):.0f}-{max(loads):.0f} ms |")
+    print(f"| Download, gzip level 6 (raw) | 1 | {packed / 1024:.0f} KiB ({raw / 1024:.0f} KiB) |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,33 @@
+# The browser build.
+#   make web         build-web/: index.html, page.js, vellanor.js, vellanor.wasm and data/
+#   make serve-web   serves build-web on 127.0.0.1 (WEB_PORT, default 8000) and prints the address
+#   make test-web    plays the page in headless Chromium against the replay's frames (in make test)
+#   make bench-web   frame rate, load time and download size in headless Chromium
+TEST_DEPS += web
+TEST_TARGETS += test-web
+CLEAN_DIRS += build-web build-web-tools
+WEB_PORT ?= 8000
+# Debian's Python, which has Selenium (a python3 earlier on PATH may not).
+WEB_PYTHON ?= /usr/bin/python3
+
+.PHONY: web serve-web test-web bench-web deps-web
+
+deps-web:
+	@tools/install-deps.sh play web
+
+# The data folder is drawn by the native asset generator, built first on its own (no tests).
+web: deps-web
+	cmake -S . -B build-web-tools -DCMAKE_BUILD_TYPE=Release -DVELLANOR_SDL=OFF -DVELLANOR_TESTS=OFF \
+	    -DVELLANOR_BENCH=OFF -DVELLANOR_DIALOGS=OFF >/dev/null
+	cmake --build build-web-tools -j $(JOBS) --target vellanor-assetgen
+	cmake --preset web -DVELLANOR_ASSETGEN=$(CURDIR)/build-web-tools/tools/assetgen/vellanor-assetgen >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+serve-web: web
+	$(WEB_PYTHON) tools/web/serve.py build-web $(WEB_PORT)
+
+test-web: build web
+	$(WEB_PYTHON) tests/web/web_test.py --build build --web build-web
+
+bench-web: web
+	$(WEB_PYTHON) bench/web_bench.py --web build-web

@@ -1,0 +1,91 @@
+// The browser host's entry table, and its process services: start, message boxes, clock, exit.
+#include "platform/host_files.h"
+#include "platform/web/web_internal.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned PARKED_SLEEP_MS = 3600000;
+
+// clang-format off
+EM_JS(int32_t, page_ready, (), {
+    return typeof VellanorPage === 'object' ? 1 : 0;
+});
+
+// Shown in the page; the game waits until the player presses OK.
+EM_ASYNC_JS(void, page_message_box, (const char* caption, const char* text), {
+    await VellanorPage.messageBox(UTF8ToString(caption), UTF8ToString(text));
+});
+
+EM_JS(void, page_exit, (int32_t code), {
+    VellanorPage.exit(code);
+});
+// clang-format on
+
+bool web_init() {
+    if (!page_ready()) return false;
+    web_input_init();
+    return true;
+}
+
+int32_t web_message_box(const char* caption, int32_t, const char* text) {
+    page_message_box(caption ? caption : "", text ? text : "");
+    return PLATFORM_IDOK;
+}
+
+// Microseconds of the page's monotonic clock.
+int64_t web_counter() {
+    return static_cast<int64_t>(emscripten_get_now() * 1000.0);
+}
+
+int64_t web_frequency() {
+    return 1000000;
+}
+
+// Yields to the page for that long: it keeps drawing, handling keys and playing sound.
+void web_sleep_ms(int32_t milliseconds) {
+    emscripten_sleep(milliseconds > 0 ? static_cast<unsigned>(milliseconds) : 0);
+}
+
+// Stops the game: the page shows its end card and keeps the code for whoever asks. The game's
+// stack then stays parked here; leaving through exit() would throw into the page's event loop.
+[[noreturn]] void web_exit(int32_t code) {
+    web_display_close();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    page_exit(code);
+    for (;;) emscripten_sleep(PARKED_SLEEP_MS);
+}
+
+} // namespace
+
+// Windows of a caller's and dialogs are left to the contract's defaults: a page has neither.
+extern const Platform web_platform = {
+    .name = "web",
+    .description = "the browser: a canvas in the page, Web Audio and the page's keys",
+    .init = web_init,
+    .display_open = web_display_open,
+    .display_close = web_display_close,
+    .display_window = web_display_window,
+    .present = web_present,
+    .frame_skipped = web_frame_skipped,
+    .display_restore = web_display_restore,
+    .next_event = web_next_event,
+    .has_focus = web_has_focus,
+    .focus_losses = web_focus_losses,
+    .key_state = web_key_state,
+    .audio_open = web_audio_open,
+    .message_box = web_message_box,
+    .counter = web_counter,
+    .frequency = web_frequency,
+    .sleep_ms = web_sleep_ms,
+    .exit = web_exit,
+    // The page's file system, into which the data folder was fetched before the game started.
+    .file_open = host_file_open,
+    .file_size = host_file_size,
+    .file_read = host_file_read,
+    .file_close = host_file_close,
+};
