@@ -1,4 +1,4 @@
-// The shared key table: the same scan codes as the SDL host's lookup, and browser codes by name.
+// The shared key table: browser key codes by name to the scan codes of their positions.
 #include "platform/key_codes.h"
 
 #include <gtest/gtest.h>
@@ -7,28 +7,7 @@
 #include <set>
 #include <string>
 
-// From platform/sdl/sdl_internal.h, which needs SDL's headers. Weak: a build without the SDL
-// peer has none, and the comparison with it is skipped there.
-__attribute__((weak)) int32_t sdl_dik_from_scancode(int32_t sdl_scancode);
-
 namespace {
-
-constexpr int32_t SDL_SCANCODES = 512;
-
-TEST(KeyCodes, AgreeWithTheSdlHostKeyForKey) {
-    if (!sdl_dik_from_scancode) GTEST_SKIP() << "this build has no SDL peer";
-    std::set<int32_t> usages;
-    for (int32_t i = 0; i < key_code_count(); ++i) {
-        const KeyCode& key = key_codes()[i];
-        EXPECT_EQ(sdl_dik_from_scancode(key.usb_usage), key.dik) << "usage " << key.usb_usage;
-        usages.insert(key.usb_usage);
-    }
-    for (int32_t scancode = 0; scancode < SDL_SCANCODES; ++scancode) {
-        if (sdl_dik_from_scancode(scancode) == 0) continue;
-        EXPECT_TRUE(usages.count(scancode))
-            << "the SDL host maps scancode " << scancode << " which the shared table lacks";
-    }
-}
 
 TEST(KeyCodes, BrowserCodesAreUniqueNames) {
     std::set<std::string> seen;
