@@ -4,11 +4,19 @@
 #include <cstring>
 
 extern const Platform sdl_platform;
+extern const Platform win32_platform;
 extern const Platform headless_platform;
 
 namespace {
 
-const Platform* const platforms[] = {&sdl_platform, &headless_platform, nullptr};
+const Platform* const platforms[] = {
+#ifdef VELLANOR_PEER_SDL
+    &sdl_platform,
+#endif
+#ifdef VELLANOR_PEER_WIN32
+    &win32_platform,
+#endif
+    &headless_platform, nullptr};
 const Platform* current = nullptr;
 
 } // namespace

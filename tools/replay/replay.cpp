@@ -12,8 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <filesystem>
+#include <io.h>
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -39,6 +46,60 @@ bool read_file(const std::string& path, std::string* text) {
     std::fclose(file);
     return ok;
 }
+
+#ifdef _WIN32
+// Windows: the asset folder is copied into the temporary directory (links need privileges
+// there), and stdout is binary so that the output is byte for byte the POSIX tool's.
+std::string absolute_path(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) fail("cannot read the working directory");
+    return full.string();
+}
+
+void remove_temp_dir() {
+    if (run.temp_dir.empty()) return;
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(error), error);
+    std::filesystem::remove_all(run.temp_dir, error);
+    run.temp_dir.clear();
+}
+
+void enter_data_dir(const std::string& data_dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(data_dir, error)) fail("--data " + data_dir + ": not a directory");
+    fs::path base = fs::temp_directory_path(error);
+    if (error) fail("cannot create a temporary directory");
+    for (unsigned n = static_cast<unsigned>(_getpid());; ++n) {
+        fs::path candidate = base / ("vellanor-replay-" + std::to_string(n));
+        if (fs::create_directory(candidate, error)) {
+            run.temp_dir = candidate.string();
+            break;
+        }
+        if (error) fail("cannot create a temporary directory");
+    }
+    std::atexit(remove_temp_dir);
+    fs::copy(data_dir, fs::path(run.temp_dir) / "data", fs::copy_options::recursive, error);
+    if (error) fail("cannot copy the data folder into " + run.temp_dir);
+    fs::current_path(run.temp_dir, error);
+    if (error) fail("cannot enter " + run.temp_dir);
+}
+
+void make_dump_dir(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directory(path, error);
+}
+
+void prepare_output() {
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+#else
+void make_dump_dir(const std::string& path) {
+    mkdir(path.c_str(), 0777);
+}
+
+void prepare_output() {}
 
 std::string absolute_path(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -73,6 +134,7 @@ void enter_data_dir(const std::string& data_dir) {
         fail("cannot link the data folder into " + run.temp_dir);
     }
 }
+#endif
 
 void finish() {
     std::fflush(stdout);
@@ -114,6 +176,7 @@ void on_exit(int32_t code, void*) {
 } // namespace
 
 int main(int argc, char** argv) {
+    prepare_output();
     std::string error;
     if (!parse_replay_options(argc, argv, &run.options, &error)) {
         std::fprintf(stderr, "vellanor-replay: %s\n%s", error.c_str(), REPLAY_USAGE);
@@ -128,7 +191,7 @@ int main(int argc, char** argv) {
         fail(run.options.script_path + ": " + error);
     }
     if (!run.options.dump_dir.empty()) {
-        mkdir(run.options.dump_dir.c_str(), 0777);
+        make_dump_dir(run.options.dump_dir);
         run.options.dump_dir = absolute_path(run.options.dump_dir);
     }
     if (!run.options.data_dir.empty()) enter_data_dir(run.options.data_dir);
