@@ -1,0 +1,33 @@
+# The Windows program: both MinGW-w64 builds, the zips in dist/, and their tests under Wine.
+#   make windows        build-windows-x86 and -x64, then dist/vellanor-windows-x86.zip and -x64.zip
+#   make test-windows   the unit, replay and Wine tests of both builds (part of make test)
+TEST_DEPS += windows
+TEST_TARGETS += test-windows
+CLEAN_DIRS += build-windows-x86 build-windows-x64 dist
+
+WINDOWS_ARCHS := x86 x64
+
+.PHONY: windows windows-build test-windows deps-windows
+
+deps-windows:
+	@tools/install-deps.sh windows
+
+windows-build: deps-windows
+	@for arch in $(WINDOWS_ARCHS); do \
+	    cmake --preset windows-$$arch >/dev/null && \
+	    cmake --build --preset windows-$$arch -j $(JOBS) || exit 1; \
+	done
+
+windows: windows-build
+	@for arch in $(WINDOWS_ARCHS); do \
+	    tools/wine/package.sh build-windows-$$arch dist/vellanor-windows-$$arch.zip || exit 1; \
+	done
+
+# One Wine prefix and HOME for the run, in a temporary folder removed at the end; the 64-bit
+# build skips the end-to-end run, which is the 32-bit program's.
+test-windows: windows build
+	@work=$$(mktemp -d "$${TMPDIR:-/tmp}/vellanor-wine-XXXXXX"); \
+	trap 'bash -c "source tools/wine/wine_prefix.bash; wine_prefix_remove $$work"' EXIT; \
+	. tools/wine/wine_prefix.bash && wine_prefix_use "$$work" && wine_prefix_ready && \
+	(cd build-windows-x86 && ctest --output-on-failure -j $(JOBS)) && \
+	(cd build-windows-x64 && ctest --output-on-failure -j $(JOBS) -E wine_e2e)
