@@ -1,6 +1,7 @@
 # The Windows program: both MinGW-w64 builds, the zips in dist/, and their tests under Wine.
 #   make windows        build-windows-x86 and -x64, then dist/vellanor-windows-x86.zip and -x64.zip
 #   make test-windows   the unit, replay and Wine tests of both builds (part of make test)
+#   make bench-windows  frame rate, CPU, present time and sound latency under Wine
 TEST_DEPS += windows
 TEST_TARGETS += test-windows
 CLEAN_DIRS += build-windows-x86 build-windows-x64 dist
@@ -31,3 +32,10 @@ test-windows: windows build
 	. tools/wine/wine_prefix.bash && wine_prefix_use "$$work" && wine_prefix_ready && \
 	(cd build-windows-x86 && ctest --output-on-failure -j $(JOBS)) && \
 	(cd build-windows-x64 && ctest --output-on-failure -j $(JOBS) -E wine_e2e)
+
+# Frame rate, CPU, present time and sound latency of the 32-bit program under Wine, on a 24-bit
+# and a 16-bit X server.
+.PHONY: bench-windows
+bench-windows: windows-build
+	bench/wine_pacing.sh build-windows-x86 24
+	bench/wine_pacing.sh build-windows-x86 16

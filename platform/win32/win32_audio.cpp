@@ -11,7 +11,7 @@ constexpr DWORD FRAME_BYTES = 4;                 // 16-bit stereo
 constexpr DWORD BUFFER_FRAMES = 8192;            // the ring: about 186 ms
 constexpr DWORD BUFFER_BYTES = BUFFER_FRAMES * FRAME_BYTES;
 constexpr DWORD LEAD_FRAMES = 441 * 2;           // written ahead of the play cursor: 20 ms
-constexpr DWORD FEED_PERIOD_MS = 2;
+constexpr DWORD FEED_PERIOD_MS = 4;
 
 struct Win32Audio {
     LPDIRECTSOUND sound;

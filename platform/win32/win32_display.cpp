@@ -1,8 +1,12 @@
 // The display window, DirectDraw 7's exclusive full-screen flip chain, Alt+Enter to a window,
 // windows of callers on the normal cooperative level with a clipper, and the message pump.
+#include "platform/win32/win32_audio.h"
 #include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_pixels.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +16,7 @@ constexpr const char* DISPLAY_CLASS = "DirectXClass";
 constexpr const char* CALLER_CLASS = "VellanorWindow";
 constexpr int32_t DEFAULT_REFRESH = 60;
 constexpr uint8_t KEY_DOWN = 0x80;
+constexpr uint64_t STATS_EVERY = 60; // presents between two VELLANOR_STATS lines
 
 // A window presented into by blits: a primary surface on the normal cooperative level, clipped
 // to the window, and a system-memory copy source in the desktop's format.
@@ -24,12 +29,22 @@ struct BlitTarget {
     Win32PixelLayout layout;
 };
 
+// VELLANOR_STATS=FILE: every STATS_EVERY presents a line with the frames so far, the counter's
+// time, the copy-and-flip time of the presents since the last line and the sound latency.
+struct PresentStats {
+    std::FILE* file;
+    uint64_t presents;
+    double present_ms_total, present_ms_max;
+    double copy_ms_total; // of which the copy into the back buffer
+};
+
 struct DisplayExtras {
     std::vector<int32_t> events; // pending, oldest first
     Win32PixelLayout layout = WIN32_PIXELS_SAME;
     BlitTarget blit{};           // Alt+Enter's window, or the caller's window
     uint8_t keys[PLATFORM_KEY_COUNT] = {};
     bool toggle_held = false;    // Return was down with Alt at the last look
+    PresentStats stats{};
 };
 
 DisplayExtras extras;
@@ -256,6 +271,35 @@ void check_system_keys() {
     if (alt && (extras.keys[DIK_F4] & KEY_DOWN)) queue(PLATFORM_EVENT_QUIT);
 }
 
+void stats_open() {
+    const char* path = std::getenv("VELLANOR_STATS");
+    if (path && *path && !extras.stats.file) extras.stats.file = std::fopen(path, "w");
+}
+
+void stats_count(int64_t began, int64_t copied) {
+    PresentStats& s = extras.stats;
+    if (!s.file) return;
+    const double frequency = static_cast<double>(win32_frequency());
+    const int64_t now = win32_counter();
+    const double ms = static_cast<double>(now - began) * 1000.0 / frequency;
+    s.copy_ms_total += static_cast<double>(copied - began) * 1000.0 / frequency;
+    s.present_ms_total += ms;
+    s.present_ms_max = std::max(s.present_ms_max, ms);
+    if (++s.presents % STATS_EVERY != 0) return;
+    const Win32AudioLatency sound = win32_audio_latency();
+    std::fprintf(s.file,
+                 "vellanor: frames %llu at %.6f s present mean %.3f ms max %.3f ms "
+                 "sound %d mean %.1f ms min %.1f ms max %.1f ms copy mean %.3f ms\n",
+                 static_cast<unsigned long long>(s.presents), static_cast<double>(now) / frequency,
+                 s.present_ms_total / STATS_EVERY, s.present_ms_max, sound.count,
+                 sound.count ? sound.total_ms / sound.count : 0.0, sound.min_ms, sound.max_ms,
+                 s.copy_ms_total / STATS_EVERY);
+    std::fflush(s.file);
+    s.copy_ms_total = 0;
+    s.present_ms_total = 0;
+    s.present_ms_max = 0;
+}
+
 // Waits for the frame's slot when the present came back sooner than the display's period.
 void pace_frame() {
     Win32Display& d = win32_display();
@@ -265,9 +309,11 @@ void pace_frame() {
     for (;;) {
         const int64_t left = due - win32_counter();
         if (left <= 0) return;
-        // Sleep while more than 2 ms are left, then spin on the counter for the rest.
+        // Sleep the whole milliseconds left (timeBeginPeriod(1) makes Sleep that fine; the
+        // schedule is absolute, so a late wake-up does not shift the frames after it), then
+        // spin on the counter for the rest.
         const int64_t left_ms = left * 1000 / frequency;
-        if (left_ms > 2) Sleep(static_cast<DWORD>(left_ms - 2));
+        if (left_ms >= 1) Sleep(static_cast<DWORD>(left_ms));
     }
 }
 
@@ -313,6 +359,7 @@ bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char
     d.frame_ticks = win32_frequency() / hertz;
     d.last_present = 0;
     win32_input_attach(d.window);
+    stats_open();
     return true;
 }
 
@@ -346,8 +393,11 @@ int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma) {
         return PLATFORM_PRESENT_OK;
     }
     if (d.lost || !d.back) return PLATFORM_PRESENT_LOST;
+    const int64_t began = win32_counter();
     HRESULT result = copy_into(d.back, *back, extras.layout, gamma);
+    const int64_t copied = win32_counter();
     if (result == DD_OK) result = d.primary->Flip(nullptr, DDFLIP_WAIT);
+    stats_count(began, copied);
     pace_frame();
     if (result == DDERR_SURFACELOST) {
         d.lost = true;
