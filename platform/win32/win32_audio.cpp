@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr DWORD FRAME_BYTES = 4;                 // 16-bit stereo
-constexpr DWORD BUFFER_FRAMES = 8192;            // the ring: about 186 ms
+constexpr DWORD FRAME_BYTES = 4;      // 16-bit stereo
+constexpr DWORD BUFFER_FRAMES = 8192; // the ring: about 186 ms
 constexpr DWORD BUFFER_BYTES = BUFFER_FRAMES * FRAME_BYTES;
-constexpr DWORD LEAD_FRAMES = 441 * 2;           // written ahead of the play cursor: 20 ms
+constexpr DWORD LEAD_FRAMES = 441 * 2; // written ahead of the play cursor: 20 ms
 constexpr DWORD FEED_PERIOD_MS = 4;
 
 struct Win32Audio {
@@ -25,9 +25,9 @@ struct Win32Audio {
     DWORD write_at; // next byte of the ring to fill
 
     // The latency probe: from a sound_play to the play cursor passing its first sound.
-    int64_t started_at;     // counter at the last sound_play still unheard, 0 for none
-    bool probe_written;     // its first non-zero sample is in the ring
-    DWORD probe_position;   // at this byte
+    int64_t started_at;   // counter at the last sound_play still unheard, 0 for none
+    bool probe_written;   // its first non-zero sample is in the ring
+    DWORD probe_position; // at this byte
     Win32AudioLatency latency;
 };
 
@@ -79,8 +79,8 @@ void fill(DWORD bytes) {
     void* first = nullptr;
     void* second = nullptr;
     DWORD first_bytes = 0, second_bytes = 0;
-    HRESULT result = audio.stream->Lock(audio.write_at, bytes, &first, &first_bytes, &second,
-                                        &second_bytes, 0);
+    HRESULT result =
+        audio.stream->Lock(audio.write_at, bytes, &first, &first_bytes, &second, &second_bytes, 0);
     if (result == DSERR_BUFFERLOST) {
         audio.stream->Restore();
         return;

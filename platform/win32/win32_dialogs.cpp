@@ -56,14 +56,22 @@ DialogRequest parse_request(const std::vector<std::string>& arguments) {
         }
         if (!has_value) break;
         ++i;
-        if (option == "--title") r.title = value;
-        else if (option == "--folder") r.folder = value;
-        else if (option == "--name") r.name = value;
-        else if (option == "--face") r.face = value;
-        else if (option == "--filter-index") r.filter_index = std::atoi(value);
-        else if (option == "--initial") r.initial = std::atoi(value);
-        else if (option == "--size") r.size = std::atoi(value);
-        else if (option == "--custom") parse_custom(value, &r.custom);
+        if (option == "--title")
+            r.title = value;
+        else if (option == "--folder")
+            r.folder = value;
+        else if (option == "--name")
+            r.name = value;
+        else if (option == "--face")
+            r.face = value;
+        else if (option == "--filter-index")
+            r.filter_index = std::atoi(value);
+        else if (option == "--initial")
+            r.initial = std::atoi(value);
+        else if (option == "--size")
+            r.size = std::atoi(value);
+        else if (option == "--custom")
+            parse_custom(value, &r.custom);
         else if (option == "--filter" && i + 1 < arguments.size()) {
             r.filters.append(value).push_back(0);
             r.filters.append(arguments[++i]).push_back(0);

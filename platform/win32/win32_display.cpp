@@ -41,9 +41,9 @@ struct PresentStats {
 struct DisplayExtras {
     std::vector<int32_t> events; // pending, oldest first
     Win32PixelLayout layout = WIN32_PIXELS_SAME;
-    BlitTarget blit{};           // Alt+Enter's window, or the caller's window
+    BlitTarget blit{}; // Alt+Enter's window, or the caller's window
     uint8_t keys[PLATFORM_KEY_COUNT] = {};
-    bool toggle_held = false;    // Return was down with Alt at the last look
+    bool toggle_held = false; // Return was down with Alt at the last look
     PresentStats stats{};
 };
 
@@ -345,8 +345,8 @@ bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char
     d.height = height;
     d.depth = depth;
     d.refresh_rate = refresh_rate;
-    d.window = CreateWindowExA(0, DISPLAY_CLASS, title, WS_OVERLAPPED, 0, 0, width, height,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    d.window = CreateWindowExA(0, DISPLAY_CLASS, title, WS_OVERLAPPED, 0, 0, width, height, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!d.window) return false;
     ShowCursor(FALSE);
     if (!enter_full_screen()) {
@@ -443,10 +443,10 @@ PlatformWindow* win32_window_create(const char* title, int32_t width, int32_t he
     register_class(CALLER_CLASS, caller_proc);
     RECT frame{0, 0, width, height};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowExA(0, CALLER_CLASS, title ? title : "", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        CreateWindowExA(0, CALLER_CLASS, title ? title : "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                        nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window) ShowWindow(window, SW_SHOWNORMAL);
     return reinterpret_cast<PlatformWindow*>(window);
 }

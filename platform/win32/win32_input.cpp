@@ -7,8 +7,8 @@
 namespace {
 
 struct Win32Input {
-    LPDIRECTINPUT7A input;         // created once, kept for the process
-    LPDIRECTINPUTDEVICE7A device;  // the keyboard while a display is open
+    LPDIRECTINPUT7A input;        // created once, kept for the process
+    LPDIRECTINPUTDEVICE7A device; // the keyboard while a display is open
     uint8_t state[PLATFORM_KEY_COUNT];
 };
 

@@ -20,16 +20,16 @@ struct Win32Display {
     HWND window;
     LPDIRECTDRAW7 ddraw;
     LPDIRECTDRAWSURFACE7 primary;
-    LPDIRECTDRAWSURFACE7 back;    // the flip chain's back buffer, or the windowed copy source
-    LPDIRECTDRAWCLIPPER clipper;  // while switched to a window with Alt+Enter
+    LPDIRECTDRAWSURFACE7 back;   // the flip chain's back buffer, or the windowed copy source
+    LPDIRECTDRAWCLIPPER clipper; // while switched to a window with Alt+Enter
     int32_t width, height, depth, refresh_rate;
-    bool windowed;                // Alt+Enter switched it to a window of twice the size
+    bool windowed; // Alt+Enter switched it to a window of twice the size
     bool active;
     uint32_t focus_losses;
-    bool quit;                    // WM_CLOSE seen, not yet reported
-    bool lost;                    // a present met DDERR_SURFACELOST
-    int64_t frame_ticks;          // one display period in counter ticks
-    int64_t last_present;         // counter at the end of the last present, 0 for none
+    bool quit;            // WM_CLOSE seen, not yet reported
+    bool lost;            // a present met DDERR_SURFACELOST
+    int64_t frame_ticks;  // one display period in counter ticks
+    int64_t last_present; // counter at the end of the last present, 0 for none
 };
 
 Win32Display& win32_display();

@@ -31,12 +31,11 @@ uint32_t convert(uint16_t v, const PlatformGamma* gamma, Win32PixelLayout layout
 
 } // namespace
 
-Win32PixelLayout win32_pixel_layout(int32_t picture_depth, int32_t surface_depth,
-                                    uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask) {
+Win32PixelLayout win32_pixel_layout(int32_t picture_depth, int32_t surface_depth, uint32_t red_mask,
+                                    uint32_t green_mask, uint32_t blue_mask) {
     if (picture_depth != 16) return WIN32_PIXELS_SAME;
     if (surface_depth == 32) return WIN32_PIXELS_8888;
-    if (surface_depth == 16 && red_mask == 0x7C00 && green_mask == 0x03E0 &&
-        blue_mask == 0x001F) {
+    if (surface_depth == 16 && red_mask == 0x7C00 && green_mask == 0x03E0 && blue_mask == 0x001F) {
         return WIN32_PIXELS_555;
     }
     return WIN32_PIXELS_SAME;

@@ -15,8 +15,8 @@ enum Win32PixelLayout : int32_t {
 
 // The layout to copy a picture of `picture_depth` bits into a surface of `surface_depth` bits
 // with these masks.
-Win32PixelLayout win32_pixel_layout(int32_t picture_depth, int32_t surface_depth,
-                                    uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);
+Win32PixelLayout win32_pixel_layout(int32_t picture_depth, int32_t surface_depth, uint32_t red_mask,
+                                    uint32_t green_mask, uint32_t blue_mask);
 
 // Whether every channel of the ramp maps v to v * 257 >> 8 == v (no visible change).
 bool win32_gamma_is_identity(const PlatformGamma* gamma);

@@ -70,7 +70,8 @@ TEST(Win32Pixels, CopyHonoursBothPitchesAndConvertsTo555) {
     EXPECT_EQ(at16(same, pitch, 0, 1), 0xFFFF);
     const uint16_t want555[2][3] = {{0x7C00, 0x03E0, 0x001F}, {0x7FFF, 0x0000, 0x0000}};
     for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(at16(five, pitch, x, y), want555[y][x]) << x << "," << y;
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(at16(five, pitch, x, y), want555[y][x]) << x << "," << y;
         EXPECT_EQ(same[y * pitch + 6], 0xAB) << "wrote past the row on line " << y;
         EXPECT_EQ(five[y * pitch + 6], 0xAB) << "wrote past the row on line " << y;
     }
@@ -86,7 +87,8 @@ TEST(Win32Pixels, DesktopCopyExpandsTo8BitsAndGammaDarkens) {
     win32_copy_picture(p.image, out.data(), 12, WIN32_PIXELS_8888, &g);
     EXPECT_EQ(at32(out, 12, 0, 0), 0xFFFFFFu & 0xFFFFFF);
     EXPECT_EQ(at32(out, 12, 1, 0), 0xFF0000u);
-    for (int i = 0; i < 256; ++i) g.red[i] = g.green[i] = g.blue[i] = static_cast<uint16_t>(i * 128);
+    for (int i = 0; i < 256; ++i)
+        g.red[i] = g.green[i] = g.blue[i] = static_cast<uint16_t>(i * 128);
     EXPECT_FALSE(win32_gamma_is_identity(&g));
     win32_copy_picture(p.image, out.data(), 12, WIN32_PIXELS_8888, &g);
     EXPECT_EQ(at32(out, 12, 0, 0), 0x7F7F7Fu) << "half ramp on white";
@@ -99,12 +101,11 @@ TEST(Win32Pacing, EarlyPresentsWaitForTheirSlotAndLateOnesStartAgain) {
     struct Step {
         int64_t now, want_wait_until;
     } steps[] = {
-        {1000, 0},    // first frame: the schedule starts, next due at 1100
-        {1010, 1100}, // returned at once: wait for the slot
-        {1100, 1200}, // the next frame, right after that wait, waits for its own
-        {1350, 0},    // late by less than a period: no wait, the cadence is kept
-        {1390, 1400},
-        {1800, 0},    // far behind: the schedule starts again from here
+        {1000, 0},               // first frame: the schedule starts, next due at 1100
+        {1010, 1100},            // returned at once: wait for the slot
+        {1100, 1200},            // the next frame, right after that wait, waits for its own
+        {1350, 0},               // late by less than a period: no wait, the cadence is kept
+        {1390, 1400}, {1800, 0}, // far behind: the schedule starts again from here
         {1810, 1900},
     };
     int64_t next = 0;
