@@ -1,41 +1,196 @@
-// The table of platforms and the choice among them, as a driver table is kept by name.
+// The table of peers compiled in, the choice among them by name, the contract's defaults and
+// the file root.
 #include "platform/platform.h"
+#include "platform/host_files.h"
+#include "platform/platform_peers.h" // generated: PLATFORM_PEERS, the peers compiled in
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-extern const Platform sdl_platform;
-extern const Platform win32_platform;
-extern const Platform headless_platform;
+#include <string>
+#include <thread>
 
 namespace {
 
-const Platform* const platforms[] = {
-#ifdef VELLANOR_PEER_SDL
-    &sdl_platform,
-#endif
-#ifdef VELLANOR_PEER_WIN32
-    &win32_platform,
-#endif
-    &headless_platform, nullptr};
-const Platform* current = nullptr;
+// --- the defaults of entries a peer leaves null ---
+
+bool default_init() {
+    return true;
+}
+
+bool default_display_open(int32_t, int32_t, int32_t, const char*, int32_t) {
+    return false;
+}
+
+void default_nothing() {}
+
+PlatformWindow* default_display_window() {
+    return nullptr;
+}
+
+int32_t default_present(const PlatformImage*, const PlatformGamma*) {
+    return PLATFORM_PRESENT_FAILED;
+}
+
+bool default_display_restore() {
+    return false;
+}
+
+PlatformWindow* default_window_create(const char*, int32_t, int32_t) {
+    return nullptr;
+}
+
+void default_window_destroy(PlatformWindow*) {}
+
+bool default_window_rect(PlatformWindow*, PlatformRect*) {
+    return false;
+}
+
+int32_t default_window_depth(PlatformWindow*) {
+    return 0;
+}
+
+void default_present_windowed(PlatformWindow*, const PlatformImage*, const PlatformRect*,
+                              const PlatformGamma*) {}
+
+int32_t default_next_event() {
+    return PLATFORM_EVENT_NONE;
+}
+
+bool default_has_focus() {
+    return true;
+}
+
+uint32_t default_focus_losses() {
+    return 0;
+}
+
+void default_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
+    std::memset(state, 0, PLATFORM_KEY_COUNT);
+}
+
+bool default_audio_open(PlatformAudioPull, void*) {
+    return false;
+}
+
+void default_audio_started(int32_t) {}
+
+int32_t default_message_box(const char* caption, int32_t, const char* text) {
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    return PLATFORM_IDOK;
+}
+
+int64_t default_counter() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+int64_t default_frequency() {
+    return 1000000000;
+}
+
+void default_sleep_ms(int32_t milliseconds) {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void default_exit(int32_t code) {
+    platform_exit_process(code);
+}
+
+bool default_dialog(const PlatformDialogRequest*, PlatformDialogReply*) {
+    return false;
+}
+
+template <typename Entry> void fill(Entry& entry, Entry fallback) {
+    if (!entry) entry = fallback;
+}
+
+// The peer's record with every null entry replaced by its default.
+Platform with_defaults(const Platform& peer) {
+    Platform p = peer;
+    fill(p.init, default_init);
+    fill(p.display_open, default_display_open);
+    fill(p.display_close, default_nothing);
+    fill(p.display_window, default_display_window);
+    fill(p.present, default_present);
+    fill(p.frame_skipped, default_nothing);
+    fill(p.display_restore, default_display_restore);
+    fill(p.window_create, default_window_create);
+    fill(p.window_destroy, default_window_destroy);
+    fill(p.window_rect, default_window_rect);
+    fill(p.window_depth, default_window_depth);
+    fill(p.present_windowed, default_present_windowed);
+    fill(p.next_event, default_next_event);
+    fill(p.has_focus, default_has_focus);
+    fill(p.focus_losses, default_focus_losses);
+    fill(p.key_state, default_key_state);
+    fill(p.audio_open, default_audio_open);
+    fill(p.audio_lock, default_nothing);
+    fill(p.audio_unlock, default_nothing);
+    fill(p.audio_started, default_audio_started);
+    fill(p.message_box, default_message_box);
+    fill(p.counter, default_counter);
+    fill(p.frequency, default_frequency);
+    fill(p.sleep_ms, default_sleep_ms);
+    fill(p.exit, default_exit);
+    fill(p.dialog, default_dialog);
+    fill(p.file_open, stdio_file_open);
+    fill(p.file_size, stdio_file_size);
+    fill(p.file_read, stdio_file_read);
+    fill(p.file_close, stdio_file_close);
+    return p;
+}
+
+struct Selection {
+    const Platform* peer; // null until the first platform() or platform_select
+    Platform filled;
+};
+
+Selection& selection() {
+    static Selection s{};
+    return s;
+}
+
+std::string& file_root() {
+    static std::string root;
+    return root;
+}
+
+void choose(const Platform* peer) {
+    Selection& s = selection();
+    s.peer = peer;
+    s.filled = with_defaults(*peer);
+}
 
 } // namespace
 
-const Platform* const* platform_table() {
-    return platforms;
-}
-
 const Platform* platform() {
-    if (!current) current = platforms[0];
-    return current;
+    Selection& s = selection();
+    if (!s.peer) choose(PLATFORM_PEERS[0]);
+    return &s.filled;
 }
 
 bool platform_select(const char* name) {
-    for (const Platform* const* p = platforms; *p; ++p) {
+    for (const Platform* const* p = PLATFORM_PEERS; *p; ++p) {
         if (std::strcmp((*p)->name, name) == 0) {
-            current = *p;
+            choose(*p);
             return true;
         }
     }
     return false;
+}
+
+void platform_set_file_root(const char* folder) {
+    file_root() = folder ? folder : "";
+}
+
+const char* platform_file_root() {
+    return file_root().c_str();
+}
+
+void platform_exit_process(int32_t code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(code);
 }

@@ -1,14 +1,17 @@
-// The one contract between the runtime and its host: display, events, keys, audio, clock, process.
+// The one contract between the runtime and its host: display, events, keys, audio, clock,
+// process, dialogs and files.
 //
-// The runtime calls these entries; the game never does. Two peers implement the contract, chosen
-// at start by name from a small table (platform_select): "sdl", a real window with sound, and
-// "headless", a deterministic host with no window, no sound device and a virtual clock. No header
-// outside platform/ includes SDL.
+// The runtime calls these entries; the game never does. Each host is a peer in its own folder
+// under platform/ that fills one `Platform` record with designated initialisers and registers
+// it in platform/CMakeLists.txt; the peers compiled in form the table that platform_select
+// chooses from by name. Any entry may be left null: platform() then answers with the default
+// written under the entry. No header outside platform/ includes a system's own headers.
 #pragma once
 
 #include <cstdint>
 
-struct PlatformWindow; // an opaque host window
+struct PlatformWindow; // a host window; each peer defines it privately, or never at all
+struct PlatformFile;   // a file open for reading; each peer's own
 
 struct PlatformRect {
     int32_t left, top, right, bottom; // right and bottom exclusive
@@ -46,76 +49,199 @@ using PlatformAudioPull = void (*)(int16_t* samples, int32_t frames, void* user)
 
 constexpr int32_t PLATFORM_AUDIO_RATE = 44100;
 constexpr int32_t PLATFORM_KEY_COUNT = 256;
+constexpr uint8_t PLATFORM_KEY_DOWN = 0x80; // a key's entry in key_state while it is down
+// Presents per second when the display is opened with a refresh rate of 0.
+constexpr int32_t PLATFORM_DEFAULT_REFRESH = 60;
+
+// message_box: the style flags the game passes (the icon bits pick the kind of box) and the
+// button identifier it answers.
+constexpr int32_t PLATFORM_MB_ICONMASK = 0xF0;
+constexpr int32_t PLATFORM_MB_ICONHAND = 0x10;        // an error
+constexpr int32_t PLATFORM_MB_ICONEXCLAMATION = 0x30; // a warning
+constexpr int32_t PLATFORM_MB_ICONASTERISK = 0x40;    // information
+constexpr int32_t PLATFORM_IDOK = 1;
+
+// --- dialogs: what a requester asks the host to show, and what comes back ---
+
+enum PlatformDialogKind : int32_t {
+    PLATFORM_DIALOG_COLOUR,     // reply: colour, custom colours
+    PLATFORM_DIALOG_FONT,       // reply: face name in text, size, weight, italic, colour
+    PLATFORM_DIALOG_OPEN_FILE,  // reply: the chosen file's path in text
+    PLATFORM_DIALOG_SAVE_FILE,  // reply: the path to save to in text
+    PLATFORM_DIALOG_FOLDER,     // reply: the chosen folder's path in text
+    PLATFORM_DIALOG_PRINTER,    // reply: copies
+    PLATFORM_DIALOG_RESOLUTION, // no dialog: the display's vertical dots per inch in resolution
+};
+
+constexpr int32_t PLATFORM_DIALOG_CUSTOM_COLOURS = 16;
+constexpr int32_t PLATFORM_DIALOG_TEXT_SIZE = 4096;
+
+struct PlatformDialogFilter {
+    const char* description; // "Text files"
+    const char* wildcards;   // "*.txt;*.text"
+};
+
+// Texts are UTF-8 and null-terminated; a null text means none. Colours are 0x00BBGGRR.
+struct PlatformDialogRequest {
+    int32_t kind;
+    const char* title;  // open, save, folder: the dialog's title; none: the host's own
+    const char* folder; // open, save, folder: the folder shown first
+    const char* name;   // open, save: the file name preset
+    const PlatformDialogFilter* filters; // open, save: `filter_count` filters in order
+    int32_t filter_count;
+    int32_t filter_index;          // open, save: the filter shown first, from 1
+    int32_t colour;                // colour: the colour selected first
+    const int32_t* custom_colours; // colour: PLATFORM_DIALOG_CUSTOM_COLOURS presets
+    const char* face;              // font: the face preset
+    int32_t size_tenths;           // font: the size preset in tenths of a point; 0: none
+    bool effects;                  // font: offer a colour (and the other effects) as well
+};
+
+// Filled by the host only when it answers true; the caller sets it to zeros first.
+struct PlatformDialogReply {
+    char text[PLATFORM_DIALOG_TEXT_SIZE]; // a path or a face name, `text_length` bytes
+    int32_t text_length;                  // a text that does not fit is a failure
+    int32_t colour;                       // colour; font, when has_colour
+    bool has_colour;
+    int32_t custom_colours[PLATFORM_DIALOG_CUSTOM_COLOURS]; // colour, when has_custom_colours
+    bool has_custom_colours;
+    int32_t size_tenths; // font: the chosen size in tenths of a point
+    int32_t weight;      // font: 100..900, 400 regular, 700 bold; 0 unknown
+    bool italic;         // font
+    int32_t copies;      // printer
+    int32_t resolution;  // resolution
+};
+
+// --- the contract ---
 
 struct Platform {
-    const char* name;
-    const char* description;
+    const char* name;        // chosen by this name with platform_select; never null
+    const char* description; // one line for messages
 
-    // Called once by process_entry before game_main; false when the host cannot run at all.
+    // Called once by process_entry before game_main; false when the host cannot run at all
+    // (process_entry then says so and exits). Default: true.
     bool (*init)();
 
     // --- full-screen display (screen_open, screen_close, screen_flip) ---
-    // Opens the display window with a mode of that size and depth. The picture is shown
-    // scaled to the screen; presents are paced to `refresh_rate` Hz (0: 60).
+    // Called by screen_open: opens the display window with a mode of that size and depth. The
+    // picture is shown scaled to the screen; presents are paced to `refresh_rate` Hz (0:
+    // PLATFORM_DEFAULT_REFRESH). Default: false, no display.
     bool (*display_open)(int32_t width, int32_t height, int32_t depth, const char* title,
                          int32_t refresh_rate);
-    // Closes the display window; nothing else.
+    // Called by screen_close: closes the display window; nothing else. Default: nothing.
     void (*display_close)();
-    // The display window, or null when none is open.
+    // Called by screen_open after display_open: the display window, or null when none is open
+    // (screen_open then fails). Default: null.
     PlatformWindow* (*display_window)();
-    // Shows the back buffer and waits for the frame's slot. Called by screen_flip while active.
+    // Called by screen_flip while the display is active: shows the back buffer and waits for the
+    // frame's slot. Answers a PlatformPresentResult. Default: PLATFORM_PRESENT_FAILED.
     int32_t (*present)(const PlatformImage* back, const PlatformGamma* gamma);
     // Called by screen_flip instead of present while the display is inactive: the headless host
-    // counts the frame on its virtual clock, the SDL host waits for the frame's slot.
+    // counts the frame on its virtual clock, a real host waits for the frame's slot.
+    // Default: nothing.
     void (*frame_skipped)();
-    // Brings a lost display back (mode and window); called by screen_flip's recovery.
+    // Called by screen_flip's recovery after PLATFORM_PRESENT_LOST: brings the display back
+    // (mode and window). Default: false.
     bool (*display_restore)();
 
     // --- windows owned by a caller (screen_open_windowed, examples, tests) ---
+    // Called by the caller that owns the window; the runtime never makes one itself.
+    // Default: null (no such windows on this host).
     PlatformWindow* (*window_create)(const char* title, int32_t width, int32_t height);
+    // Default: nothing.
     void (*window_destroy)(PlatformWindow* window);
-    // The window's outer rectangle in screen coordinates, frame and caption included.
+    // Called by screen_flip of a windowed display before each present: the window's outer
+    // rectangle in screen coordinates, frame and caption included. Default: false.
     bool (*window_rect)(PlatformWindow* window, PlatformRect* rect);
-    // Bits per pixel of the desktop the window is on.
+    // Called by screen_open_windowed: bits per pixel of the desktop the window is on.
+    // Default: 0 (unknown, which screen_open_windowed refuses).
     int32_t (*window_depth)(PlatformWindow* window);
-    // Shows `back` (whole) scaled into `destination` (screen coordinates), clipped to the window.
+    // Called by screen_flip of a windowed display: shows `back` (whole) scaled into
+    // `destination` (screen coordinates), clipped to the window. Default: nothing.
     void (*present_windowed)(PlatformWindow* window, const PlatformImage* back,
                              const PlatformRect* destination, const PlatformGamma* gamma);
 
     // --- events and keys (screen_flip's pump, keyboard_poll) ---
-    // Takes the next pending event; PLATFORM_EVENT_NONE when there is none. Called by
-    // screen_flip until it returns NONE.
+    // Called by screen_flip until it answers PLATFORM_EVENT_NONE: takes the next pending event.
+    // Key events are taken here too, into the state key_state reads. Default: NONE.
     int32_t (*next_event)();
-    // Whether the display window has keyboard focus now.
+    // Called by keyboard_poll and screen_flip: whether the display window has keyboard focus
+    // now. Default: true.
     bool (*has_focus)();
-    // Counts focus losses since start; the keyboard compares it to notice a loss between polls.
+    // Called by keyboard_poll: focus losses since start, to notice a loss between two polls.
+    // Default: 0.
     uint32_t (*focus_losses)();
-    // Copies the down state of all 256 keys, indexed by DirectInput scan code, 0x80 when down.
+    // Called by keyboard_poll: copies the state of all 256 keys, indexed by DirectInput scan
+    // code, PLATFORM_KEY_DOWN when down or tapped since the last call; the call clears the latched
+    // taps (platform/key_latch.h keeps both for a peer). Default: every key up.
     void (*key_state)(uint8_t state[PLATFORM_KEY_COUNT]);
 
     // --- audio (sounds_init, the mixer) ---
-    // Opens the output device (16-bit stereo, 44100 Hz) that pulls from `pull`.
+    // Called once by sounds_init: opens the output device (16-bit stereo, 44100 Hz) that pulls
+    // from `pull` from then on. Default: false, no sound.
     bool (*audio_open)(PlatformAudioPull pull, void* user);
-    // Hold off the audio thread while the runtime changes what `pull` reads.
+    // Called by the sound family around every change to what `pull` reads: holds off the audio
+    // thread, so a pull never sees half a change. Default: nothing.
     void (*audio_lock)();
     void (*audio_unlock)();
-    // Told by sound_play when a loaded slot starts; a trace for the headless host.
+    // Called by sound_play when a loaded slot starts: a trace for the headless host.
+    // Default: nothing.
     void (*audio_started)(int32_t slot);
 
     // --- process ---
-    // A modal message box; returns the button pressed (1, OK).
+    // Called by message_box (the game's start-up failures): a modal box with the caption and
+    // text; `flags` are the PLATFORM_MB_ style bits. Answers the button pressed.
+    // Default: the caption and text as one line on stderr, PLATFORM_IDOK.
     int32_t (*message_box)(const char* caption, int32_t flags, const char* text);
-    // High-resolution counter and its ticks per second.
+    // Called by screen_flip's wait for the frame period and the runtime's timings: a
+    // high-resolution counter that never goes back, and its ticks per second.
+    // Default: the C++ steady clock in nanoseconds.
     int64_t (*counter)();
     int64_t (*frequency)();
+    // Called by sleep_ms: waits that long (a virtual host advances its clock). Default: the
+    // thread sleeps.
     void (*sleep_ms)(int32_t milliseconds);
-    // Ends the process with that code; never returns.
+    // Called by game_exit after the shutdown sequence, and by process_entry when init failed:
+    // lets go of the host and ends the process with that code; never returns.
+    // Default: platform_exit_process(code).
     void (*exit)(int32_t code);
+
+    // --- dialogs (the requesters of runtime/dialogs) ---
+    // Called by the requesters: shows the dialog the request describes and waits until it is
+    // closed. True when the user made a choice, which is then in `reply`; false when the dialog
+    // was cancelled or could not be shown. Default: false (every requester answers cancelled).
+    bool (*dialog)(const PlatformDialogRequest* request, PlatformDialogReply* reply);
+
+    // --- files (sprite_load's BMP files, sound_load's WAV files) ---
+    // Called by the loaders: opens a file for reading by the game's name for it, in which a
+    // '\\' separates folders as '/' does (a host that takes '\\' itself passes it through). A
+    // relative name is found from the file root (platform_set_file_root). Only a regular file
+    // opens, and opening never waits: a FIFO, a device or a folder is refused at once. Null when
+    // the file cannot be opened. Default: standard C I/O (fopen), which cannot tell a regular
+    // file from another and may wait on a FIFO.
+    PlatformFile* (*file_open)(const char* path);
+    // Called by the loaders after file_open: the file's size in bytes; -1 when it cannot be told.
+    int64_t (*file_size)(PlatformFile* file);
+    // Called by the loaders: reads up to `size` bytes from `offset` bytes into the file, stopping
+    // early only at its end. Answers the bytes read (0 at or past the end), -1 on an error.
+    int64_t (*file_read)(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
+    // Called by the loaders once they are done with a file from file_open.
+    void (*file_close)(PlatformFile* file);
 };
 
-// The platform in use; process_entry selects the first of the table when none was chosen.
+// The platform in use, every entry filled (a peer's null entries by their defaults);
+// process_entry selects the first of the table when none was chosen.
 const Platform* platform();
-// Chooses a platform by name; false when no platform has that name.
+// Chooses a platform by name; false when no peer compiled in has that name. The table holds
+// the peers in the order platform/CMakeLists.txt adds them, the headless peer last.
 bool platform_select(const char* name);
-// The table of platforms, ended by a null entry.
-const Platform* const* platform_table();
+
+// The folder relative file names are found from (file_open), set once at start; null or ""
+// (or never called): the working folder. A peer's file_open reads it with platform_file_root.
+void platform_set_file_root(const char* folder);
+// The folder set by platform_set_file_root; "" when there is none.
+const char* platform_file_root();
+
+// Flushes stdout and stderr and ends the process with `code`: the last step of every peer's
+// exit.
+[[noreturn]] void platform_exit_process(int32_t code);

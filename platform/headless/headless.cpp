@@ -1,6 +1,7 @@
 // The headless host: no window, no sound device, no real time. Frames advance a virtual clock,
 // keys, focus and display losses come from a script, and hooks see everything shown or heard.
 #include "platform/headless/headless.h"
+#include "platform/host_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,14 +9,23 @@
 #include <cstring>
 #include <memory>
 
-struct PlatformWindow {
+namespace {
+
+// A window of this host: where it is and the depth of its desktop. The contract's
+// PlatformWindow pointers point to these.
+struct HeadlessWindow {
     PlatformRect rect;
     int32_t depth;
 };
 
-namespace {
+HeadlessWindow* headless_window_of(PlatformWindow* window) {
+    return reinterpret_cast<HeadlessWindow*>(window);
+}
 
-constexpr int32_t DEFAULT_REFRESH = 60;
+PlatformWindow* platform_window_of(HeadlessWindow* window) {
+    return reinterpret_cast<PlatformWindow*>(window);
+}
+
 constexpr int32_t AUDIO_CHUNK = 1024; // frames pulled at a time
 
 struct HeadlessState {
@@ -35,10 +45,10 @@ struct HeadlessState {
     bool display_open = false;
     bool fail_display = false;
     bool lost = false;
-    int32_t refresh_rate = DEFAULT_REFRESH;
+    int32_t refresh_rate = PLATFORM_DEFAULT_REFRESH;
     int32_t restores = 0;
-    PlatformWindow display_window{{0, 0, 0, 0}, 16};
-    std::vector<std::unique_ptr<PlatformWindow>> windows;
+    HeadlessWindow display_window{{0, 0, 0, 0}, 16};
+    std::vector<std::unique_ptr<HeadlessWindow>> windows;
 
     bool audio_open = false;
     bool fail_audio = false;
@@ -74,7 +84,7 @@ void lose_display() {
 void hold_keys(const std::vector<uint8_t>& scan_codes) {
     HeadlessState& s = state();
     std::memset(s.keys, 0, sizeof s.keys);
-    for (uint8_t code : scan_codes) s.keys[code] = 0x80;
+    for (uint8_t code : scan_codes) s.keys[code] = PLATFORM_KEY_DOWN;
 }
 
 // Applies every script line whose frame has been reached.
@@ -131,17 +141,13 @@ void end_frame(const PlatformImage* shown, const PlatformGamma* gamma) {
     if (s.hooks.present) s.hooks.present(s.presents, shown, gamma, s.hooks.user);
 }
 
-bool headless_init() {
-    return true;
-}
-
 bool headless_display_open_entry(int32_t width, int32_t height, int32_t depth, const char*,
                                  int32_t refresh_rate) {
     HeadlessState& s = state();
     if (s.fail_display) return false;
     s.display_open = true;
     s.lost = false;
-    s.refresh_rate = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
+    s.refresh_rate = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
     s.display_window = {{0, 0, width, height}, depth};
     return true;
 }
@@ -152,7 +158,7 @@ void headless_display_close() {
 
 PlatformWindow* headless_display_window() {
     HeadlessState& s = state();
-    return s.display_open ? &s.display_window : nullptr;
+    return s.display_open ? platform_window_of(&s.display_window) : nullptr;
 }
 
 int32_t headless_present(const PlatformImage* back, const PlatformGamma* gamma) {
@@ -176,28 +182,29 @@ bool headless_display_restore() {
 }
 
 PlatformWindow* headless_window_create(const char*, int32_t width, int32_t height) {
-    auto window = std::make_unique<PlatformWindow>();
+    auto window = std::make_unique<HeadlessWindow>();
     window->rect = {100, 100, 100 + 4 + width + 4, 100 + 23 + height + 4};
     window->depth = 32;
     state().windows.push_back(std::move(window));
-    return state().windows.back().get();
+    return platform_window_of(state().windows.back().get());
 }
 
 void headless_window_destroy(PlatformWindow* window) {
     auto& windows = state().windows;
-    windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [window](const auto& w) { return w.get() == window; }),
-                  windows.end());
+    windows.erase(
+        std::remove_if(windows.begin(), windows.end(),
+                       [window](const auto& w) { return platform_window_of(w.get()) == window; }),
+        windows.end());
 }
 
 bool headless_window_rect(PlatformWindow* window, PlatformRect* rect) {
     if (!window) return false;
-    *rect = window->rect;
+    *rect = headless_window_of(window)->rect;
     return true;
 }
 
 int32_t headless_window_depth(PlatformWindow* window) {
-    return window ? window->depth : 0;
+    return window ? headless_window_of(window)->depth : 0;
 }
 
 void headless_present_windowed(PlatformWindow*, const PlatformImage* back,
@@ -241,9 +248,6 @@ bool headless_audio_open(PlatformAudioPull pull, void* user) {
     return true;
 }
 
-void headless_audio_lock() {}
-void headless_audio_unlock() {}
-
 void headless_audio_started(int32_t slot) {
     HeadlessState& s = state();
     if (s.hooks.sound) s.hooks.sound(slot, s.hooks.user);
@@ -253,7 +257,7 @@ int32_t headless_message_box(const char* caption, int32_t, const char* text) {
     HeadlessState& s = state();
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     if (s.hooks.message) s.hooks.message(caption ? caption : "", text ? text : "", s.hooks.user);
-    return 1;
+    return PLATFORM_IDOK;
 }
 
 int64_t headless_counter() {
@@ -270,41 +274,42 @@ void headless_sleep_ms(int32_t milliseconds) {
 [[noreturn]] void headless_exit(int32_t code) {
     HeadlessState& s = state();
     if (s.hooks.exit) s.hooks.exit(code, s.hooks.user);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(code);
+    platform_exit_process(code);
 }
 
 } // namespace
 
+// Left to the contract's defaults: init, the audio lock (one thread), and dialogs (every
+// requester answers cancelled).
 extern const Platform headless_platform = {
-    "headless",
-    "deterministic host: no window, no sound device, a virtual clock",
-    headless_init,
-    headless_display_open_entry,
-    headless_display_close,
-    headless_display_window,
-    headless_present,
-    headless_frame_skipped,
-    headless_display_restore,
-    headless_window_create,
-    headless_window_destroy,
-    headless_window_rect,
-    headless_window_depth,
-    headless_present_windowed,
-    headless_next_event,
-    headless_has_focus,
-    headless_focus_losses,
-    headless_key_state,
-    headless_audio_open,
-    headless_audio_lock,
-    headless_audio_unlock,
-    headless_audio_started,
-    headless_message_box,
-    headless_counter,
-    headless_frequency,
-    headless_sleep_ms,
-    headless_exit,
+    .name = "headless",
+    .description = "deterministic host: no window, no sound device, a virtual clock",
+    .display_open = headless_display_open_entry,
+    .display_close = headless_display_close,
+    .display_window = headless_display_window,
+    .present = headless_present,
+    .frame_skipped = headless_frame_skipped,
+    .display_restore = headless_display_restore,
+    .window_create = headless_window_create,
+    .window_destroy = headless_window_destroy,
+    .window_rect = headless_window_rect,
+    .window_depth = headless_window_depth,
+    .present_windowed = headless_present_windowed,
+    .next_event = headless_next_event,
+    .has_focus = headless_has_focus,
+    .focus_losses = headless_focus_losses,
+    .key_state = headless_key_state,
+    .audio_open = headless_audio_open,
+    .audio_started = headless_audio_started,
+    .message_box = headless_message_box,
+    .counter = headless_counter,
+    .frequency = headless_frequency,
+    .sleep_ms = headless_sleep_ms,
+    .exit = headless_exit,
+    .file_open = host_file_open,
+    .file_size = host_file_size,
+    .file_read = host_file_read,
+    .file_close = host_file_close,
 };
 
 void headless_reset() {
@@ -339,7 +344,7 @@ void headless_fail_audio(bool fail) {
 }
 
 void headless_set_window_rect(PlatformWindow* window, const PlatformRect& rect) {
-    if (window) window->rect = rect;
+    if (window) headless_window_of(window)->rect = rect;
 }
 
 int32_t headless_present_count() {

@@ -1,7 +1,8 @@
-// Names shared between the SDL platform's files (video and events, keys, audio, caller windows).
+// Names shared between the SDL platform's files (display, events, keys, audio, caller windows).
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_convert.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -22,11 +23,30 @@ bool sdl_audio_open(PlatformAudioPull pull, void* user);
 void sdl_audio_lock();
 void sdl_audio_unlock();
 
-// sdl_convert.cpp: converts `source` (any depth) through `gamma` (null: identity) into 32-bit
-// XRGB8888 pixels, scaled by nearest neighbour to `width` x `height` at `destination`.
-void sdl_convert_image(const PlatformImage* source, const PlatformGamma* gamma,
-                       uint32_t* destination, int32_t destination_pitch, int32_t width,
-                       int32_t height);
+// sdl_display.cpp: the full-screen display, its present and pacing.
+bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
+                      int32_t refresh_rate);
+void sdl_display_close();
+PlatformWindow* sdl_display_window();
+int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma);
+void sdl_frame_skipped();
+bool sdl_display_restore();
+// Closes the display and lets go of what video holds, before SDL_Quit.
+void sdl_video_quit();
+// For the event pump: the display's SDL window (null when none is open), Alt+Enter's switch
+// between full screen and a window, and a device reset (false when no display is open).
+SDL_Window* sdl_display_sdl_window();
+void sdl_display_toggle_fullscreen();
+bool sdl_display_mark_lost();
+
+// sdl_events.cpp: the event pump. SIGINT and SIGTERM become a quit event at the next
+// sdl_next_event; a display just opened has the focus.
+void sdl_install_quit_signals();
+void sdl_events_display_shown();
+int32_t sdl_next_event();
+bool sdl_has_focus();
+uint32_t sdl_focus_losses();
+void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]);
 
 // sdl_window.cpp: windows owned by a caller, and presents into them.
 PlatformWindow* sdl_window_create(const char* title, int32_t width, int32_t height);

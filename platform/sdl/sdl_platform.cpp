@@ -1,17 +1,12 @@
-// The SDL host's entry table, and its process services: start, message boxes, clock and exit.
+// The SDL host's record of entries, and its process services: start, message boxes, clock and
+// exit.
+#include "platform/host_files.h"
+#include "platform/sdl/sdl_dialogs.h"
 #include "platform/sdl/sdl_internal.h"
-#include "platform/sdl/sdl_video.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-constexpr int32_t MB_ICONHAND = 0x10;
-constexpr int32_t MB_ICONEXCLAMATION = 0x30;
-constexpr int32_t MB_ICONASTERISK = 0x40;
-constexpr int32_t MB_ICONMASK = 0xF0;
-constexpr int32_t IDOK = 1;
 
 // Video starts with the display (sdl_display_open); a host without a display still runs.
 bool sdl_init() {
@@ -22,12 +17,12 @@ bool sdl_init() {
 }
 
 uint32_t message_box_kind(int32_t flags) {
-    switch (flags & MB_ICONMASK) {
-    case MB_ICONHAND:
+    switch (flags & PLATFORM_MB_ICONMASK) {
+    case PLATFORM_MB_ICONHAND:
         return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONEXCLAMATION:
+    case PLATFORM_MB_ICONEXCLAMATION:
         return SDL_MESSAGEBOX_WARNING;
-    case MB_ICONASTERISK:
+    case PLATFORM_MB_ICONASTERISK:
         return SDL_MESSAGEBOX_INFORMATION;
     default:
         return 0;
@@ -43,10 +38,8 @@ int32_t sdl_message_box(const char* caption, int32_t flags, const char* text) {
                                  window ? sdl_window_of(window) : nullptr) != 0) {
         std::fprintf(stderr, "%s: %s\n", c, t);
     }
-    return IDOK;
+    return PLATFORM_IDOK;
 }
-
-void sdl_audio_started(int32_t) {}
 
 int64_t sdl_counter() {
     return static_cast<int64_t>(SDL_GetPerformanceCounter());
@@ -63,39 +56,42 @@ void sdl_sleep_ms(int32_t milliseconds) {
 [[noreturn]] void sdl_exit(int32_t code) {
     sdl_video_quit();
     SDL_Quit();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(code);
+    platform_exit_process(code);
 }
 
 } // namespace
 
+// Left to the contract's defaults: audio_started (a trace only the headless host keeps).
 extern const Platform sdl_platform = {
-    "sdl",
-    "SDL2: a desktop-fullscreen window, sound and keys",
-    sdl_init,
-    sdl_display_open,
-    sdl_display_close,
-    sdl_display_window,
-    sdl_present,
-    sdl_frame_skipped,
-    sdl_display_restore,
-    sdl_window_create,
-    sdl_window_destroy,
-    sdl_window_rect,
-    sdl_window_depth,
-    sdl_present_windowed,
-    sdl_next_event,
-    sdl_has_focus,
-    sdl_focus_losses,
-    sdl_key_state,
-    sdl_audio_open,
-    sdl_audio_lock,
-    sdl_audio_unlock,
-    sdl_audio_started,
-    sdl_message_box,
-    sdl_counter,
-    sdl_frequency,
-    sdl_sleep_ms,
-    sdl_exit,
+    .name = "sdl",
+    .description = "SDL2: a desktop-fullscreen window, sound and keys",
+    .init = sdl_init,
+    .display_open = sdl_display_open,
+    .display_close = sdl_display_close,
+    .display_window = sdl_display_window,
+    .present = sdl_present,
+    .frame_skipped = sdl_frame_skipped,
+    .display_restore = sdl_display_restore,
+    .window_create = sdl_window_create,
+    .window_destroy = sdl_window_destroy,
+    .window_rect = sdl_window_rect,
+    .window_depth = sdl_window_depth,
+    .present_windowed = sdl_present_windowed,
+    .next_event = sdl_next_event,
+    .has_focus = sdl_has_focus,
+    .focus_losses = sdl_focus_losses,
+    .key_state = sdl_key_state,
+    .audio_open = sdl_audio_open,
+    .audio_lock = sdl_audio_lock,
+    .audio_unlock = sdl_audio_unlock,
+    .message_box = sdl_message_box,
+    .counter = sdl_counter,
+    .frequency = sdl_frequency,
+    .sleep_ms = sdl_sleep_ms,
+    .exit = sdl_exit,
+    .dialog = sdl_dialog,
+    .file_open = host_file_open,
+    .file_size = host_file_size,
+    .file_read = host_file_read,
+    .file_close = host_file_close,
 };

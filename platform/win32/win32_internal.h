@@ -50,6 +50,15 @@ void win32_audio_lock();
 void win32_audio_unlock();
 void win32_audio_started(int32_t slot);
 
+// The requesters' dialogs: the common dialogs and the shell's folder browser.
+bool win32_dialog(const PlatformDialogRequest* request, PlatformDialogReply* reply);
+
+// The loaders' files.
+PlatformFile* win32_file_open(const char* path);
+int64_t win32_file_size(PlatformFile* file);
+int64_t win32_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
+void win32_file_close(PlatformFile* file);
+
 // The full-screen display and windows of callers.
 bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                         int32_t refresh_rate);

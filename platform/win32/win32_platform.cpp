@@ -28,8 +28,7 @@ uint32_t win32_focus_losses() {
 }
 
 [[noreturn]] void win32_exit(int32_t code) {
-    std::fflush(stdout);
-    ExitProcess(static_cast<UINT>(code));
+    platform_exit_process(code);
 }
 
 } // namespace
@@ -47,31 +46,36 @@ int64_t win32_frequency() {
 }
 
 extern const Platform win32_platform = {
-    "win32",
-    "Windows: DirectDraw 7, DirectSound, DirectInput 7",
-    win32_init,
-    win32_display_open,
-    win32_display_close,
-    win32_display_window,
-    win32_present,
-    win32_frame_skipped,
-    win32_display_restore,
-    win32_window_create,
-    win32_window_destroy,
-    win32_window_rect,
-    win32_window_depth,
-    win32_present_windowed,
-    win32_next_event,
-    win32_has_focus,
-    win32_focus_losses,
-    win32_input_state,
-    win32_audio_open,
-    win32_audio_lock,
-    win32_audio_unlock,
-    win32_audio_started,
-    win32_message_box,
-    win32_counter,
-    win32_frequency,
-    win32_sleep_ms,
-    win32_exit,
+    .name = "win32",
+    .description = "Windows: DirectDraw 7, DirectSound, DirectInput 7",
+    .init = win32_init,
+    .display_open = win32_display_open,
+    .display_close = win32_display_close,
+    .display_window = win32_display_window,
+    .present = win32_present,
+    .frame_skipped = win32_frame_skipped,
+    .display_restore = win32_display_restore,
+    .window_create = win32_window_create,
+    .window_destroy = win32_window_destroy,
+    .window_rect = win32_window_rect,
+    .window_depth = win32_window_depth,
+    .present_windowed = win32_present_windowed,
+    .next_event = win32_next_event,
+    .has_focus = win32_has_focus,
+    .focus_losses = win32_focus_losses,
+    .key_state = win32_input_state,
+    .audio_open = win32_audio_open,
+    .audio_lock = win32_audio_lock,
+    .audio_unlock = win32_audio_unlock,
+    .audio_started = win32_audio_started,
+    .message_box = win32_message_box,
+    .counter = win32_counter,
+    .frequency = win32_frequency,
+    .sleep_ms = win32_sleep_ms,
+    .exit = win32_exit,
+    .dialog = win32_dialog,
+    .file_open = win32_file_open,
+    .file_size = win32_file_size,
+    .file_read = win32_file_read,
+    .file_close = win32_file_close,
 };

@@ -1,12 +1,12 @@
 // The standard dialogs of the command set: colour, font, open and save file, folder, printer.
 //
-// Each requester asks the helper program vellanor-dialogs to show the dialog and waits for its
-// reply; a missing helper, a missing display and a cancelled dialog all give the cancel result.
+// Each requester asks the platform to show its dialog and waits for the reply; a host without
+// dialogs, a dialog that cannot be shown and a cancelled dialog all give the cancel result.
 #include "runtime/dialogs/dialogs.h"
 
+#include "platform/platform.h"
 #include "runtime/core/heap.h"
 #include "runtime/core/strings.h"
-#include "runtime/dialogs/dialogs_helper.h"
 #include "runtime/dialogs/dialogs_logic.h"
 #include "runtime/dialogs/dialogs_state.h"
 
@@ -18,7 +18,8 @@
 
 namespace {
 
-// The font as requested and as chosen (what a LOGFONT holds).
+// The font as requested and as chosen: its height (negative: of the characters, not the cell),
+// weight, slant and face.
 struct FontState {
     int32_t height;
     int32_t weight;
@@ -66,37 +67,33 @@ char* empty_result() {
     return write_result("", 0);
 }
 
-bool reply_text(const std::string& reply, const char* key, std::string* text) {
-    DialogsField field;
-    if (!dialogs_reply_field(reply.data(), reply.size(), key, &field)) return false;
-    text->assign(field.text, field.length);
-    return true;
+static_assert(DIALOGS_CUSTOM_COLOURS == PLATFORM_DIALOG_CUSTOM_COLOURS);
+
+// Asks the platform for the dialog; true when a choice was made and `reply` holds it.
+bool show_dialog(const PlatformDialogRequest& request, PlatformDialogReply* reply) {
+    *reply = {};
+    return platform()->dialog(&request, reply);
 }
 
-bool reply_number(const std::string& reply, const char* key, int32_t* value) {
-    return dialogs_reply_number(reply.data(), reply.size(), key, value);
+PlatformDialogRequest request_of(int32_t kind) {
+    PlatformDialogRequest request{};
+    request.kind = kind;
+    return request;
+}
+
+std::string reply_text(const PlatformDialogReply& reply) {
+    return std::string(reply.text, static_cast<size_t>(reply.text_length));
 }
 
 bool is_colour_value(int32_t value) {
     return value >= 0 && value <= 0xFFFFFF;
 }
 
-std::string custom_colour_list() {
-    std::string list;
-    for (int32_t i = 0; i < DIALOGS_CUSTOM_COLOURS; ++i) {
-        if (i > 0) list += ',';
-        list += std::to_string(requesters.custom_colours[i]);
-    }
-    return list;
-}
-
-// The display's vertical resolution as the helper reports it; the default when it cannot.
+// The display's vertical resolution as the platform reports it; the default when it cannot.
 int32_t display_resolution() {
-    std::string reply;
-    int32_t resolution = 0;
-    if (dialogs_run_helper({"resolution"}, &reply) &&
-        reply_number(reply, "resolution", &resolution) && resolution > 0) {
-        return resolution;
+    PlatformDialogReply reply;
+    if (show_dialog(request_of(PLATFORM_DIALOG_RESOLUTION), &reply) && reply.resolution > 0) {
+        return reply.resolution;
     }
     return DIALOGS_DEFAULT_RESOLUTION;
 }
@@ -107,9 +104,9 @@ int32_t points_of_height(int32_t height, int32_t resolution) {
     return dialogs_mul_div(height < 0 ? -height : height, 72, resolution);
 }
 
-// The shared procedure of the open and save requesters; `kind` names the helper's dialog.
-char* request_file(const char* kind, const char* title, const char* default_path,
-                   const char* pattern, int32_t pattern_index) {
+// The shared procedure of the open and save requesters; `kind` is the platform's dialog.
+char* request_file(int32_t kind, const char* title, const char* default_path, const char* pattern,
+                   int32_t pattern_index) {
     char* file_name = file_name_buffer();
     if (!file_name) return empty_result();
     file_name[0] = 0;
@@ -117,8 +114,8 @@ char* request_file(const char* kind, const char* title, const char* default_path
     char* filters = dialogs_filter_list(pattern);
     if (!filters) return empty_result();
 
-    std::vector<std::string> arguments = {kind};
-    if (title) arguments.insert(arguments.end(), {"--title", title});
+    PlatformDialogRequest request = request_of(kind);
+    request.title = title;
 
     char* path_copy = nullptr;
     if (default_path) {
@@ -132,25 +129,27 @@ char* request_file(const char* kind, const char* title, const char* default_path
         path_copy[length] = 0;
         DialogsDefaultPath split = dialogs_split_default_path(path_copy);
         std::strcpy(file_name, split.name);
-        if (split.folder) arguments.insert(arguments.end(), {"--folder", split.folder});
+        request.folder = split.folder;
     }
-    if (file_name[0] != 0) arguments.insert(arguments.end(), {"--name", file_name});
+    if (file_name[0] != 0) request.name = file_name;
 
+    std::vector<PlatformDialogFilter> shown;
     DialogsFilter filter;
     for (const char* at = filters; (at = dialogs_next_filter(at, &filter));) {
-        arguments.insert(arguments.end(), {"--filter", filter.description, filter.wildcards});
+        shown.push_back({filter.description, filter.wildcards});
     }
-    arguments.insert(arguments.end(), {"--filter-index", std::to_string(pattern_index)});
+    request.filters = shown.data();
+    request.filter_count = static_cast<int32_t>(shown.size());
+    request.filter_index = pattern_index;
 
-    std::string reply;
-    bool chosen = dialogs_run_helper(arguments, &reply);
+    PlatformDialogReply reply;
+    bool chosen = show_dialog(request, &reply);
     heap_free(filters);
     heap_free(path_copy);
 
     // A path longer than the file-name buffer holds is a failure, as a full buffer is.
-    std::string path;
-    if (!chosen || !reply_text(reply, "path", &path) || path.empty() ||
-        path.size() > static_cast<size_t>(DIALOGS_PATH_MAX) ||
+    const std::string path = chosen ? reply_text(reply) : std::string();
+    if (!chosen || path.empty() || path.size() > static_cast<size_t>(DIALOGS_PATH_MAX) ||
         path.find('\0') != std::string::npos) {
         return empty_result();
     }
@@ -169,22 +168,19 @@ void requesters_init() {
 }
 
 int32_t request_colour() {
-    std::vector<std::string> arguments = {"colour", "--initial",
-                                          std::to_string(DIALOGS_INITIAL_COLOUR), "--custom",
-                                          custom_colour_list()};
-    std::string reply;
-    int32_t colour = 0;
-    if (!dialogs_run_helper(arguments, &reply) || !reply_number(reply, "colour", &colour) ||
-        !is_colour_value(colour)) {
+    PlatformDialogRequest request = request_of(PLATFORM_DIALOG_COLOUR);
+    request.colour = DIALOGS_INITIAL_COLOUR;
+    request.custom_colours = requesters.custom_colours;
+    PlatformDialogReply reply;
+    if (!show_dialog(request, &reply) || !reply.has_colour || !is_colour_value(reply.colour)) {
         return -1;
     }
-    int32_t custom[DIALOGS_CUSTOM_COLOURS];
-    if (dialogs_reply_numbers(reply.data(), reply.size(), "custom", custom,
-                              DIALOGS_CUSTOM_COLOURS) &&
+    const int32_t* custom = reply.custom_colours;
+    if (reply.has_custom_colours &&
         std::all_of(custom, custom + DIALOGS_CUSTOM_COLOURS, is_colour_value)) {
         std::copy(custom, custom + DIALOGS_CUSTOM_COLOURS, requesters.custom_colours);
     }
-    return colour;
+    return reply.colour;
 }
 
 int32_t request_font(const char* face_name, int32_t point_size, int32_t flags) {
@@ -198,36 +194,23 @@ int32_t request_font(const char* face_name, int32_t point_size, int32_t flags) {
     requesters.choice = {};
     requesters.choice.flags = flags | CF_INITTOLOGFONTSTRUCT | CF_BOTH;
 
-    std::vector<std::string> arguments = {"font"};
-    if (requesters.font.face_name[0] != 0) {
-        arguments.insert(arguments.end(), {"--face", requesters.font.face_name});
-    }
+    PlatformDialogRequest request = request_of(PLATFORM_DIALOG_FONT);
+    if (requesters.font.face_name[0] != 0) request.face = requesters.font.face_name;
     int32_t preset_points = points_of_height(requesters.font.height, resolution);
-    if (preset_points > 0)
-        arguments.insert(arguments.end(), {"--size", std::to_string(preset_points * 10)});
-    bool effects = (requesters.choice.flags & CF_EFFECTS) != 0;
-    if (effects) arguments.push_back("--effects");
+    if (preset_points > 0) request.size_tenths = preset_points * 10;
+    request.effects = (requesters.choice.flags & CF_EFFECTS) != 0;
 
-    std::string reply;
-    std::string face;
-    int32_t tenths = 0;
-    if (!dialogs_run_helper(arguments, &reply) || !reply_text(reply, "face", &face) ||
-        !reply_number(reply, "size", &tenths) || tenths <= 0) {
-        return 0;
-    }
-    int32_t weight = 0;
-    int32_t italic = 0;
-    int32_t colour = 0;
-    reply_number(reply, "weight", &weight);
-    reply_number(reply, "italic", &italic);
-    if (effects && reply_number(reply, "colour", &colour) && is_colour_value(colour)) {
-        requesters.choice.colour = colour;
+    PlatformDialogReply reply;
+    if (!show_dialog(request, &reply) || reply.size_tenths <= 0) return 0;
+    const int32_t tenths = reply.size_tenths;
+    if (request.effects && reply.has_colour && is_colour_value(reply.colour)) {
+        requesters.choice.colour = reply.colour;
     }
     if (point_size == 0) resolution = display_resolution();
-    dialogs_copy_face_name(requesters.font.face_name, face.c_str());
+    dialogs_copy_face_name(requesters.font.face_name, reply_text(reply).c_str());
     requesters.font.height = -dialogs_mul_div(tenths, resolution, 720);
-    requesters.font.weight = weight;
-    requesters.font.italic = italic != 0;
+    requesters.font.weight = reply.weight;
+    requesters.font.italic = reply.italic;
     requesters.choice.point_size = tenths;
     return 1;
 }
@@ -246,35 +229,30 @@ int32_t requested_font_colour() {
 
 char* request_open_file(const char* title, const char* default_path, const char* pattern,
                         int32_t pattern_index) {
-    return request_file("open", title, default_path, pattern, pattern_index);
+    return request_file(PLATFORM_DIALOG_OPEN_FILE, title, default_path, pattern, pattern_index);
 }
 
 char* request_save_file(const char* title, const char* default_path, const char* pattern,
                         int32_t pattern_index) {
-    return request_file("save", title, default_path, pattern, pattern_index);
+    return request_file(PLATFORM_DIALOG_SAVE_FILE, title, default_path, pattern, pattern_index);
 }
 
 char* request_folder(const char* title, const char* initial_folder) {
-    std::vector<std::string> arguments = {"folder"};
-    if (title) arguments.insert(arguments.end(), {"--title", title});
-    if (initial_folder) arguments.insert(arguments.end(), {"--folder", initial_folder});
-    std::string reply;
-    std::string folder;
-    if (!dialogs_run_helper(arguments, &reply) || !reply_text(reply, "path", &folder) ||
-        folder.find('\0') != std::string::npos) {
-        return empty_result();
-    }
+    PlatformDialogRequest request = request_of(PLATFORM_DIALOG_FOLDER);
+    request.title = title;
+    request.folder = initial_folder;
+    PlatformDialogReply reply;
+    if (!show_dialog(request, &reply)) return empty_result();
+    std::string folder = reply_text(reply);
+    if (folder.find('\0') != std::string::npos) return empty_result();
     if (dialogs_folder_needs_separator(folder.c_str())) folder += '/';
     return write_result(folder.data(), folder.size());
 }
 
 int32_t request_printer() {
-    std::string reply;
-    int32_t copies = 0;
-    if (!dialogs_run_helper({"printer"}, &reply) || !reply_number(reply, "copies", &copies)) {
-        return 0;
-    }
-    std::printf("Hello %d\n", copies);
+    PlatformDialogReply reply;
+    if (!show_dialog(request_of(PLATFORM_DIALOG_PRINTER), &reply)) return 0;
+    std::printf("Hello %d\n", reply.copies);
     std::fflush(stdout);
     return 1;
 }

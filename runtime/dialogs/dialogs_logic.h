@@ -1,4 +1,4 @@
-// The pure parts of the requesters: filter lists, default paths, folder text, font sizes, replies.
+// The pure parts of the requesters: filter lists, default paths, folder text, font sizes.
 #pragma once
 
 #include <cstddef>
@@ -63,17 +63,3 @@ int32_t dialogs_font_size(int32_t tenths);
 // Copies a face name into a field of DIALOGS_FACE_NAME_SIZE bytes: cut to 31 bytes and ended.
 // None gives the empty name.
 void dialogs_copy_face_name(char* field, const char* face_name);
-
-// Replies of the helper program: a sequence of records, each a line "key length" followed by
-// exactly `length` bytes of value and a newline, so that a value may hold any byte. The lookups
-// find the first record with the key.
-struct DialogsField {
-    const char* text; // not terminated
-    size_t length;
-};
-bool dialogs_reply_field(const char* reply, size_t size, const char* key, DialogsField* field);
-// A field holding one decimal number, optionally negative, that fits in 32 bits.
-bool dialogs_reply_number(const char* reply, size_t size, const char* key, int32_t* value);
-// A field of exactly `count` such numbers separated by commas ("custom" colours).
-bool dialogs_reply_numbers(const char* reply, size_t size, const char* key, int32_t* values,
-                           int32_t count);

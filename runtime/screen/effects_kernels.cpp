@@ -2,14 +2,14 @@
 #include "runtime/screen/effects_kernels.h"
 
 #include "runtime/screen/display_state.h"
+#include "runtime/screen/vector_support.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VECTOR_SSE2_BASELINE
 #include <immintrin.h>
-#define FX_X86 1
 #endif
 
 namespace {
@@ -159,7 +159,7 @@ const FxKernels scalar_kernels{
     copy_keyed_scalar<uint32_t>,
 };
 
-#ifdef FX_X86
+#ifdef VECTOR_SSE2_BASELINE
 
 // ---------------------------------------------------------------------------------------------
 // SSE2: eight 16-bit or four 32-bit pixels a step.
@@ -448,7 +448,7 @@ const FxKernels sse2_kernels{
 // ---------------------------------------------------------------------------------------------
 // AVX2: sixteen 16-bit pixels a step; the 32-bit kernels stay with SSE2.
 
-#define FX_AVX2 __attribute__((target("avx2")))
+#define FX_AVX2 VECTOR_TARGET_AVX2
 
 FX_AVX2 inline __m256i load256(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
@@ -605,10 +605,10 @@ const FxKernels avx2_kernels{
 };
 
 bool has_avx2() {
-    return __builtin_cpu_supports("avx2");
+    return vector_support().avx2;
 }
 
-#endif // FX_X86
+#endif // VECTOR_SSE2_BASELINE
 
 // ---------------------------------------------------------------------------------------------
 // Exact multipliers for the blend weights, one per opacity column of blend_table.
@@ -671,22 +671,22 @@ const FxKernels& fx_kernels_scalar() {
 }
 
 const FxKernels* const* fx_kernels_available() {
-#ifdef FX_X86
+    static const FxKernels* const scalar_only[] = {&scalar_kernels, nullptr};
+#ifdef VECTOR_SSE2_BASELINE
     static const FxKernels* const with_avx2[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels,
                                                  nullptr};
-    static const FxKernels* const without_avx2[] = {&scalar_kernels, &sse2_kernels, nullptr};
-    return has_avx2() ? with_avx2 : without_avx2;
-#else
-    static const FxKernels* const sets[] = {&scalar_kernels, nullptr};
-    return sets;
+    static const FxKernels* const with_sse2[] = {&scalar_kernels, &sse2_kernels, nullptr};
+    if (has_avx2()) return with_avx2;
+    if (vector_support().sse2) return with_sse2;
 #endif
+    return scalar_only;
 }
 
 const FxKernels& fx_kernels() {
-#ifdef FX_X86
-    static const FxKernels* const best = has_avx2() ? &avx2_kernels : &sse2_kernels;
+    static const FxKernels* const best = [] {
+        const FxKernels* const* sets = fx_kernels_available();
+        while (sets[1]) ++sets;
+        return *sets;
+    }();
     return *best;
-#else
-    return scalar_kernels;
-#endif
 }

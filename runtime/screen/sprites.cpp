@@ -1,11 +1,12 @@
 // The sprite table: start-up, the blend table, BMP loading in every mode, freeing and reloading.
+#include "platform/platform.h"
 #include "runtime/core/heap.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,7 +28,8 @@ struct SpriteTable {
 SpriteTable sprite_table = {nullptr, 0};
 char reload_path[RELOAD_PATH_SIZE];
 
-// A whole file read into memory with one read; `bytes` holds size + 1 bytes.
+// A BMP file in memory: `size` is the file's size, `bytes` its first bytes up to where its
+// header says the rows end (never past the end of the file).
 struct FileBytes {
     uint8_t* bytes;
     size_t size;
@@ -70,34 +72,6 @@ BmpHeader read_header(const uint8_t* bytes) {
     return header;
 }
 
-// A backslash names a folder, as '/' does here.
-void host_path(const char* path, char* out) {
-    size_t i = 0;
-    for (; path[i] != 0; ++i) out[i] = path[i] == '\\' ? '/' : path[i];
-    out[i] = 0;
-}
-
-FileBytes read_whole_file(const char* path) {
-    FileBytes file = {nullptr, 0};
-    char opened[RELOAD_PATH_SIZE];
-    host_path(path, opened);
-    std::FILE* f = std::fopen(opened, "rb");
-    if (!f) return file;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size >= 0 && size <= INT32_MAX && std::fseek(f, 0, SEEK_SET) == 0) {
-        auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + 1));
-        if (bytes &&
-            std::fread(bytes, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size)) {
-            file = {bytes, static_cast<size_t>(size)};
-        } else {
-            std::free(bytes);
-        }
-    }
-    std::fclose(f);
-    return file;
-}
-
 char* copy_text(const char* text) {
     const size_t length = std::strlen(text);
     auto* copy = static_cast<char*>(std::malloc(length + 1));
@@ -113,6 +87,42 @@ bool row_layout(int32_t width, int32_t height, int32_t bytes_per_pixel, RowLayou
     if (layout->stride > INT32_MAX) return false;
     layout->total = layout->stride * height;
     return layout->total <= INT32_MAX;
+}
+
+// Where the rows the header describes end, within a file of `size` bytes; the header's own end
+// when it describes no rows.
+int64_t bmp_extent(const BmpHeader& header, int64_t size) {
+    RowLayout layout;
+    const int32_t bytes_per_pixel = header.bits_per_pixel >= 8 ? header.bits_per_pixel / 8 : 1;
+    if (header.width <= 0 || header.height <= 0 ||
+        !row_layout(header.width, header.height, bytes_per_pixel, &layout)) {
+        return BMP_HEADER_END;
+    }
+    return std::min(size, int64_t{header.pixel_offset} + layout.total);
+}
+
+// Reads a BMP file through the platform: its header first, and only when that is a BMP's, the
+// bytes up to where the header says its rows end, so a huge file costs no more than its header.
+FileBytes read_bmp_file(const char* path) {
+    FileBytes file = {nullptr, 0};
+    const Platform* host = platform();
+    PlatformFile* f = host->file_open(path);
+    if (!f) return file;
+    const int64_t size = host->file_size(f);
+    uint8_t head[BMP_HEADER_END];
+    if (size >= int64_t{BMP_HEADER_END} && size <= INT32_MAX &&
+        host->file_read(f, 0, head, BMP_HEADER_END) == int64_t{BMP_HEADER_END} && head[0] == 'B' &&
+        head[1] == 'M') {
+        const int64_t extent = bmp_extent(read_header(head), size);
+        auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(extent) + 1));
+        if (bytes && host->file_read(f, 0, bytes, extent) == extent) {
+            file = {bytes, static_cast<size_t>(size)};
+        } else {
+            std::free(bytes);
+        }
+    }
+    host->file_close(f);
+    return file;
 }
 
 // The rows the header promises lie inside the file.
@@ -264,7 +274,7 @@ int32_t sprite_load(int32_t slot, int32_t mode, const char* path) {
     if (!s) return 0;
     sprite_free(slot);
     if (!path || std::strlen(path) >= RELOAD_PATH_SIZE) return 0;
-    const FileBytes file = read_whole_file(path);
+    const FileBytes file = read_bmp_file(path);
     if (!file.bytes) return 0;
     const int32_t result = load_from_file(*s, mode, path, file);
     std::free(file.bytes);

@@ -1,12 +1,14 @@
 // Our surfaces: creation, locking, the blitter (opaque and keyed), fills, and display loss.
 #include "runtime/screen/surface.h"
 
+#include "runtime/screen/vector_support.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#ifdef VECTOR_SSE2_BASELINE
 #include <emmintrin.h>
 #endif
 
@@ -40,7 +42,7 @@ bool rect_inside(const SurfaceRect& rect, int32_t width, int32_t height) {
 
 void keyed_row_8(uint8_t* target, const uint8_t* source, int32_t count) {
     int32_t i = 0;
-#if defined(__SSE2__)
+#ifdef VECTOR_SSE2_BASELINE
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= count; i += 16) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
@@ -57,7 +59,7 @@ void keyed_row_8(uint8_t* target, const uint8_t* source, int32_t count) {
 
 void keyed_row_16(uint8_t* target_bytes, const uint8_t* source_bytes, int32_t count) {
     int32_t i = 0;
-#if defined(__SSE2__)
+#ifdef VECTOR_SSE2_BASELINE
     const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= count; i += 8) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_bytes + i * 2));
@@ -83,7 +85,7 @@ void keyed_row_24(uint8_t* target, const uint8_t* source, int32_t count) {
 
 void keyed_row_32(uint8_t* target_bytes, const uint8_t* source_bytes, int32_t count) {
     int32_t i = 0;
-#if defined(__SSE2__)
+#ifdef VECTOR_SSE2_BASELINE
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= count; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_bytes + i * 4));
@@ -126,7 +128,7 @@ void copy_row(uint8_t* target, const uint8_t* source, size_t bytes) {
         return;
     }
     size_t i = 0;
-#if defined(__SSE2__)
+#ifdef VECTOR_SSE2_BASELINE
     for (; i + 32 <= bytes; i += 32) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 16));

@@ -11,7 +11,6 @@
 #include "runtime/sound/mixer.h"
 #include "runtime/sound/wave.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,25 +33,6 @@ MixerVoice* slot_voice(int32_t slot) {
     return slot_valid(slot) ? sound.slots[slot] : nullptr;
 }
 
-// Opens a file for reading by the game's name for it: a backslash names a folder, as '/' does.
-std::FILE* open_for_reading(const char* path) {
-    size_t length = std::strlen(path);
-    char* host_path = static_cast<char*>(std::malloc(length + 1));
-    if (!host_path) return nullptr;
-    for (size_t i = 0; i <= length; ++i) host_path[i] = path[i] == '\\' ? '/' : path[i];
-    std::FILE* file = std::fopen(host_path, "rb");
-    std::free(host_path);
-    return file;
-}
-
-// The file's size in bytes, 0 when it cannot be told.
-uint64_t file_size(std::FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-    long size = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_SET) != 0 || size < 0) return 0;
-    return static_cast<uint64_t>(size);
-}
-
 void voice_release(MixerVoice* voice) {
     std::free(const_cast<uint8_t*>(voice->samples));
     std::free(voice);
@@ -60,11 +40,12 @@ void voice_release(MixerVoice* voice) {
 
 // A new stopped voice holding the file's sample data, read straight into its buffer; null when
 // the file does not hold all of it.
-MixerVoice* voice_read(std::FILE* file, const WaveLayout& wave) {
-    if (std::fseek(file, static_cast<long>(wave.data_offset), SEEK_SET) != 0) return nullptr;
+MixerVoice* voice_read(PlatformFile* file, const WaveLayout& wave) {
     MixerVoice* voice = static_cast<MixerVoice*>(std::calloc(1, sizeof(MixerVoice)));
     uint8_t* samples = static_cast<uint8_t*>(std::malloc(wave.data_size));
-    if (!voice || !samples || std::fread(samples, 1, wave.data_size, file) != wave.data_size) {
+    if (!voice || !samples ||
+        platform()->file_read(file, wave.data_offset, samples, wave.data_size) !=
+            int64_t{wave.data_size}) {
         std::free(samples);
         std::free(voice);
         return nullptr;
@@ -96,15 +77,19 @@ int32_t sounds_init(int32_t max_slot) {
 
 int32_t sound_load(int32_t slot, const char* path) {
     if (!slot_valid(slot) || !path) return 0;
-    std::FILE* file = open_for_reading(path);
+    PlatformFile* file = platform()->file_open(path);
     if (!file) return 0;
-    uint64_t size = file_size(file);
+    // The header is checked before the samples are read, and only as many as it says are read.
+    const int64_t size = platform()->file_size(file);
     uint8_t header[WAVE_HEADER_BYTES];
-    size_t header_bytes = std::fread(header, 1, sizeof header, file);
+    const int64_t header_bytes = platform()->file_read(file, 0, header, sizeof header);
     WaveLayout wave;
     MixerVoice* voice = nullptr;
-    if (wave_parse(header, header_bytes, size, &wave)) voice = voice_read(file, wave);
-    std::fclose(file);
+    if (size >= 0 && header_bytes >= 0 &&
+        wave_parse(header, static_cast<size_t>(header_bytes), static_cast<uint64_t>(size), &wave)) {
+        voice = voice_read(file, wave);
+    }
+    platform()->file_close(file);
     if (!voice) return 0;
 
     // The previous sound goes only now that the new one is complete.

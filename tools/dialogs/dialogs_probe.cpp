@@ -55,8 +55,9 @@ void run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
-    // Everything but the dialogs runs on the headless host.
-    if (!platform_select("headless") || !platform()->init()) return 2;
+    // The SDL host shows the dialogs through the helper; nothing else of it is used, so it is
+    // not started (its signal handlers would keep SIGTERM from ending the probe).
+    if (!platform_select("sdl")) return 2;
     heap_create(4000);
     requesters_init();
     str_workspace_init();

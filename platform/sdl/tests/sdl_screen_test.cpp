@@ -1,7 +1,7 @@
 // The SDL host's display under SDL's offscreen video driver: open, the scaled and centred
 // present, focus, keys, Alt+Enter, device loss, quitting, the message box; and the conversion
 // of the back buffer. SDL events are pushed as SDL would deliver them.
-#include "screen_fixture.h"
+#include "tests/screen_fixture.h"
 
 #include "platform/sdl/sdl_convert.h"
 

@@ -1,12 +1,9 @@
-// The SDL host's full-screen display: the window, the scaled present and its pacing, and the
-// event pump (focus, quit, device loss, keys, Alt+Enter).
-#include "platform/sdl/sdl_video.h"
-
+// The SDL host's full-screen display: the window, the scaled present, its pacing and stats, and
+// the choice of video driver and renderer.
 #include "platform/sdl/sdl_internal.h"
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t DEFAULT_REFRESH = 60;
 constexpr int32_t WINDOWED_FACTOR = 2; // Alt+Enter's window is twice the mode's size
 // Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
 // microseconds, a spin this short costs little.
@@ -30,30 +26,18 @@ struct VideoState {
     SDL_Texture* texture;
     int32_t width, height, depth;
     bool fullscreen;
-    bool focused;
-    uint32_t focus_losses;
     bool lost;
-    bool gl_loaded; // our hold on the GL driver, given back at sdl_video_quit
-    uint8_t keys[PLATFORM_KEY_COUNT];
-    uint8_t tapped[PLATFORM_KEY_COUNT]; // pressed since the last read, maybe released again
-    uint64_t frame_period;              // performance-counter ticks
+    bool gl_loaded;        // our hold on the GL driver, given back at sdl_video_quit
+    uint64_t frame_period; // performance-counter ticks
     uint64_t next_due;
     uint64_t presents;             // for VELLANOR_STATS
     bool report_presents;          // VELLANOR_STATS was set when the display opened
-    uint64_t stats_start;          // counter at present number STATS_SKIP_FRAMES
-    uint64_t stats_end;            // counter at the last present
     std::vector<uint32_t> picture; // staging for a window surface of another format
 };
 
 VideoState& video() {
     static VideoState v{};
     return v;
-}
-
-volatile std::sig_atomic_t quit_signalled = 0;
-
-void on_quit_signal(int) {
-    quit_signalled = 1;
 }
 
 // A GL renderer that runs on the processor (Mesa's llvmpipe and kin, as under Xvfb) scales
@@ -101,74 +85,6 @@ void destroy_renderer(VideoState& v) {
     if (v.renderer) SDL_DestroyRenderer(v.renderer);
     v.texture = nullptr;
     v.renderer = nullptr;
-}
-
-void toggle_fullscreen(VideoState& v) {
-    if (v.fullscreen) {
-        SDL_SetWindowFullscreen(v.window, 0);
-        SDL_SetWindowBordered(v.window, SDL_TRUE);
-        SDL_SetWindowSize(v.window, v.width * WINDOWED_FACTOR, v.height * WINDOWED_FACTOR);
-        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    } else {
-        SDL_SetWindowBordered(v.window, SDL_FALSE);
-        SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
-    v.fullscreen = !v.fullscreen;
-}
-
-// A key pressed and let go between two reads still reads as down once, so a quick tap is not
-// lost between two frames.
-void set_key(SDL_Scancode scancode, bool down) {
-    const int32_t dik = sdl_dik_from_scancode(scancode);
-    if (dik <= 0 || dik >= PLATFORM_KEY_COUNT) return;
-    video().keys[dik] = down ? 0x80 : 0;
-    if (down) video().tapped[dik] = 0x80;
-}
-
-// Handles one SDL event; the platform event it means, or NONE.
-int32_t translate(const SDL_Event& e) {
-    VideoState& v = video();
-    switch (e.type) {
-    case SDL_QUIT:
-        return PLATFORM_EVENT_QUIT;
-    case SDL_WINDOWEVENT:
-        if (!v.window || e.window.windowID != SDL_GetWindowID(v.window)) return PLATFORM_EVENT_NONE;
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (v.focused) return PLATFORM_EVENT_NONE;
-            v.focused = true;
-            return PLATFORM_EVENT_FOCUS_GAINED;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (!v.focused) return PLATFORM_EVENT_NONE;
-            v.focused = false;
-            ++v.focus_losses;
-            std::memset(v.keys, 0, sizeof v.keys); // keys let go elsewhere never come up here
-            std::memset(v.tapped, 0, sizeof v.tapped);
-            return PLATFORM_EVENT_FOCUS_LOST;
-        case SDL_WINDOWEVENT_CLOSE:
-            return PLATFORM_EVENT_QUIT;
-        default:
-            return PLATFORM_EVENT_NONE;
-        }
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        if (!v.window) return PLATFORM_EVENT_NONE;
-        v.lost = true;
-        return PLATFORM_EVENT_DISPLAY_LOST;
-    case SDL_KEYDOWN:
-        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0 &&
-            !e.key.repeat && v.window) {
-            toggle_fullscreen(v);
-            return PLATFORM_EVENT_NONE;
-        }
-        set_key(e.key.keysym.scancode, true);
-        return PLATFORM_EVENT_NONE;
-    case SDL_KEYUP:
-        set_key(e.key.keysym.scancode, false);
-        return PLATFORM_EVENT_NONE;
-    default:
-        return PLATFORM_EVENT_NONE;
-    }
 }
 
 // Where a picture of the mode's size goes in an output of `out_w` x `out_h`: the largest whole
@@ -332,11 +248,11 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     v.height = height;
     v.depth = depth;
     v.fullscreen = true;
-    v.focused = true; // showing the window makes it the active one
     v.lost = false;
+    sdl_events_display_shown();
     create_renderer(v);
 
-    const int32_t rate = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
+    const int32_t rate = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
     v.frame_period = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
     v.next_due = SDL_GetPerformanceCounter();
     v.report_presents = SDL_getenv("VELLANOR_STATS") != nullptr;
@@ -389,34 +305,28 @@ void sdl_video_quit() {
     video().gl_loaded = false;
 }
 
-void sdl_install_quit_signals() {
-    std::signal(SIGINT, on_quit_signal);
-    std::signal(SIGTERM, on_quit_signal);
+SDL_Window* sdl_display_sdl_window() {
+    return video().window;
 }
 
-int32_t sdl_next_event() {
-    if (quit_signalled) {
-        quit_signalled = 0;
-        return PLATFORM_EVENT_QUIT;
-    }
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        const int32_t kind = translate(e);
-        if (kind != PLATFORM_EVENT_NONE) return kind;
-    }
-    return PLATFORM_EVENT_NONE;
-}
-
-bool sdl_has_focus() {
-    return video().focused;
-}
-
-uint32_t sdl_focus_losses() {
-    return video().focus_losses;
-}
-
-void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
+void sdl_display_toggle_fullscreen() {
     VideoState& v = video();
-    for (int32_t i = 0; i < PLATFORM_KEY_COUNT; ++i) state[i] = v.keys[i] | v.tapped[i];
-    std::memset(v.tapped, 0, sizeof v.tapped);
+    if (!v.window) return;
+    if (v.fullscreen) {
+        SDL_SetWindowFullscreen(v.window, 0);
+        SDL_SetWindowBordered(v.window, SDL_TRUE);
+        SDL_SetWindowSize(v.window, v.width * WINDOWED_FACTOR, v.height * WINDOWED_FACTOR);
+        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowBordered(v.window, SDL_FALSE);
+        SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    v.fullscreen = !v.fullscreen;
+}
+
+bool sdl_display_mark_lost() {
+    VideoState& v = video();
+    if (!v.window) return false;
+    v.lost = true;
+    return true;
 }

@@ -1,0 +1,111 @@
+// The SDL host's event pump: focus, quit (window, Alt+F4, SIGINT, SIGTERM), device loss, keys
+// and Alt+Enter.
+#include "platform/key_latch.h"
+#include "platform/sdl/sdl_internal.h"
+
+#include <csignal>
+#include <cstdint>
+
+namespace {
+
+struct EventState {
+    bool focused;
+    uint32_t focus_losses;
+    KeyLatch keys;
+};
+
+EventState& events() {
+    static EventState e{};
+    return e;
+}
+
+volatile std::sig_atomic_t quit_signalled = 0;
+
+void on_quit_signal(int) {
+    quit_signalled = 1;
+}
+
+int32_t translate_window_event(const SDL_WindowEvent& w) {
+    EventState& s = events();
+    SDL_Window* display = sdl_display_sdl_window();
+    if (!display || w.windowID != SDL_GetWindowID(display)) return PLATFORM_EVENT_NONE;
+    switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (s.focused) return PLATFORM_EVENT_NONE;
+        s.focused = true;
+        return PLATFORM_EVENT_FOCUS_GAINED;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (!s.focused) return PLATFORM_EVENT_NONE;
+        s.focused = false;
+        ++s.focus_losses;
+        key_latch_release_all(s.keys); // keys let go elsewhere never come up here
+        return PLATFORM_EVENT_FOCUS_LOST;
+    case SDL_WINDOWEVENT_CLOSE:
+        return PLATFORM_EVENT_QUIT;
+    default:
+        return PLATFORM_EVENT_NONE;
+    }
+}
+
+// Handles one SDL event; the platform event it means, or NONE.
+int32_t translate(const SDL_Event& e) {
+    EventState& s = events();
+    switch (e.type) {
+    case SDL_QUIT:
+        return PLATFORM_EVENT_QUIT;
+    case SDL_WINDOWEVENT:
+        return translate_window_event(e.window);
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        return sdl_display_mark_lost() ? PLATFORM_EVENT_DISPLAY_LOST : PLATFORM_EVENT_NONE;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0 &&
+            !e.key.repeat && sdl_display_sdl_window()) {
+            sdl_display_toggle_fullscreen();
+            return PLATFORM_EVENT_NONE;
+        }
+        key_latch_set(s.keys, sdl_dik_from_scancode(e.key.keysym.scancode), true);
+        return PLATFORM_EVENT_NONE;
+    case SDL_KEYUP:
+        key_latch_set(s.keys, sdl_dik_from_scancode(e.key.keysym.scancode), false);
+        return PLATFORM_EVENT_NONE;
+    default:
+        return PLATFORM_EVENT_NONE;
+    }
+}
+
+} // namespace
+
+void sdl_install_quit_signals() {
+    std::signal(SIGINT, on_quit_signal);
+    std::signal(SIGTERM, on_quit_signal);
+}
+
+void sdl_events_display_shown() {
+    events().focused = true; // showing the window makes it the active one
+}
+
+int32_t sdl_next_event() {
+    if (quit_signalled) {
+        quit_signalled = 0;
+        return PLATFORM_EVENT_QUIT;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const int32_t kind = translate(e);
+        if (kind != PLATFORM_EVENT_NONE) return kind;
+    }
+    return PLATFORM_EVENT_NONE;
+}
+
+bool sdl_has_focus() {
+    return events().focused;
+}
+
+uint32_t sdl_focus_losses() {
+    return events().focus_losses;
+}
+
+void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
+    key_latch_read(events().keys, state);
+}

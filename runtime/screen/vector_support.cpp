@@ -1,0 +1,51 @@
+// The processor's vector features: GCC and clang ask their builtins, other compilers CPUID.
+#include "runtime/screen/vector_support.h"
+
+#if defined(VECTOR_X86) && !defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#include <intrin.h>
+#endif
+
+namespace {
+
+#if defined(VECTOR_X86) && (defined(__GNUC__) || defined(__clang__))
+
+VectorSupport ask_processor() {
+    __builtin_cpu_init();
+    return {__builtin_cpu_supports("sse2") != 0, __builtin_cpu_supports("avx2") != 0};
+}
+
+#elif defined(VECTOR_X86)
+
+// CPUID leaf 1: EDX bit 26 SSE2, ECX bit 27 OSXSAVE, bit 28 AVX; leaf 7: EBX bit 5 AVX2. The
+// system must save the YMM registers too (XCR0 bits 1 and 2).
+VectorSupport ask_processor() {
+    int regs[4] = {};
+    __cpuid(regs, 0);
+    const int highest = regs[0];
+    __cpuid(regs, 1);
+    const bool sse2 = (regs[3] & (1 << 26)) != 0;
+    const bool os_saves_avx =
+        (regs[2] & (1 << 27)) != 0 && (regs[2] & (1 << 28)) != 0 && (_xgetbv(0) & 6) == 6;
+    bool avx2 = false;
+    if (highest >= 7 && os_saves_avx) {
+        __cpuidex(regs, 7, 0);
+        avx2 = (regs[1] & (1 << 5)) != 0;
+    }
+    return {sse2, avx2};
+}
+
+#else
+
+VectorSupport ask_processor() {
+    return {false, false};
+}
+
+#endif
+
+} // namespace
+
+const VectorSupport& vector_support() {
+    static const VectorSupport support = ask_processor();
+    return support;
+}

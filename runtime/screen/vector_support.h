@@ -1,0 +1,30 @@
+// Which vector kernels this processor may run, asked once, for every compiler we build with.
+#pragma once
+
+// Builds for x86 processors carry the SSE2 and AVX2 kernels; others only the scalar ones.
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#define VECTOR_X86 1
+#endif
+
+// SSE2 is part of every processor the build runs on (x86-64, or 32-bit x86 built for SSE2):
+// code may use it without asking vector_support().
+#if defined(__x86_64__) || defined(_M_X64) || defined(__SSE2__) ||                                 \
+    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define VECTOR_SSE2_BASELINE 1
+#endif
+
+// Marks a function that uses AVX2 in a build that does not assume it (GCC and clang need the
+// mark; other compilers take the instructions as they are).
+#if defined(VECTOR_X86) && (defined(__GNUC__) || defined(__clang__))
+#define VECTOR_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define VECTOR_TARGET_AVX2
+#endif
+
+struct VectorSupport {
+    bool sse2;
+    bool avx2; // the processor has it and the system saves its registers
+};
+
+// What the running processor offers; all false on processors without x86 vectors.
+const VectorSupport& vector_support();
