@@ -24,14 +24,9 @@ windows: windows-build
 	    tools/wine/package.sh build-windows-$$arch dist/vellanor-windows-$$arch.zip || exit 1; \
 	done
 
-# One Wine prefix and HOME for the run, in a temporary folder removed at the end; the 64-bit
-# build skips the end-to-end run, which is the 32-bit program's.
+# One Wine prefix and HOME for the run, in a temporary folder removed at the end.
 test-windows: windows build
-	@work=$$(mktemp -d "$${TMPDIR:-/tmp}/vellanor-wine-XXXXXX"); \
-	trap 'bash -c "source tools/wine/wine_prefix.bash; wine_prefix_remove $$work"' EXIT; \
-	. tools/wine/wine_prefix.bash && wine_prefix_use "$$work" && wine_prefix_ready && \
-	(cd build-windows-x86 && ctest --output-on-failure -j $(JOBS)) && \
-	(cd build-windows-x64 && ctest --output-on-failure -j $(JOBS) -E wine_e2e)
+	tools/wine/test-windows.sh $(JOBS)
 
 # Frame rate, CPU, present time and sound latency of the 32-bit program under Wine, on a 24-bit
 # and a 16-bit X server.

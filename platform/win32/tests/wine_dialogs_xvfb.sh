@@ -15,27 +15,23 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellanor-wine-dialogs-XXXXXX")
 xvfb_pid=
 source "$source_dir/tools/wine/wine_prefix.bash"
-own_prefix=
 cleanup() {
-    [[ -n "$own_prefix" ]] && wine_prefix_remove "$work/wine"
+    wine_prefix_remove "$work/wine"
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The run's shared prefix when there is one (the files live in a folder of this test there).
-if [[ -z "${WINEPREFIX:-}" ]]; then
-    wine_prefix_use "$work/wine"
-    own_prefix=1
-fi
+# A prefix of its own: its Wine desktop process then belongs to this X server, whatever other
+# tests of the run started in the shared one.
+wine_prefix_use "$work/wine"
 source "$source_dir/tests/xvfb_support.bash"
 start_xvfb 1024x768 || exit 1
 wine_prefix_ready || { echo "FAIL: no Wine prefix"; exit 1; }
 
-# The test's files on drive C:, under a name of this run.
+# The test's files on drive C:.
 name=$(basename "$work")
 files="$WINEPREFIX/drive_c/$name"
-trap 'rm -rf "$files"; cleanup' EXIT
 mkdir -p "$files/sub"
 touch "$files/alpha.txt" "$files/beta.dat"
 c="C:\\$name"
