@@ -41,8 +41,7 @@ struct PresentStats {
 struct DisplayExtras {
     std::vector<int32_t> events; // pending, oldest first
     Win32PixelLayout layout = WIN32_PIXELS_SAME;
-    BlitTarget blit{}; // Alt+Enter's window, or the caller's window
-    uint8_t keys[PLATFORM_KEY_COUNT] = {};
+    BlitTarget blit{};        // Alt+Enter's window, or the caller's window
     bool toggle_held = false; // Return was down with Alt at the last look
     PresentStats stats{};
 };
@@ -263,12 +262,12 @@ void toggle_windowed() {
 
 // Alt+Enter and Alt+F4 from the keyboard device: the window takes no keyboard messages.
 void check_system_keys() {
-    win32_input_state(extras.keys);
-    const bool alt = (extras.keys[DIK_LMENU] | extras.keys[DIK_RMENU]) & KEY_DOWN;
-    const bool toggle = alt && (extras.keys[DIK_RETURN] & KEY_DOWN);
+    const uint8_t* keys = win32_input_update();
+    const bool alt = (keys[DIK_LMENU] | keys[DIK_RMENU]) & KEY_DOWN;
+    const bool toggle = alt && (keys[DIK_RETURN] & KEY_DOWN);
     if (toggle && !extras.toggle_held) toggle_windowed();
     extras.toggle_held = toggle;
-    if (alt && (extras.keys[DIK_F4] & KEY_DOWN)) queue(PLATFORM_EVENT_QUIT);
+    if (alt && (keys[DIK_F4] & KEY_DOWN)) queue(PLATFORM_EVENT_QUIT);
 }
 
 void stats_open() {

@@ -1,15 +1,19 @@
 // The keyboard on DirectInput 7: the system keyboard in the standard keyboard format, exclusive
-// while the display window is in front; a failed read re-acquires and keeps the last state.
+// while the display window is in front; a failed read re-acquires and keeps the last state. The
+// device's buffered key events feed the tap latch, so a tap shorter than a frame is not lost.
+#include "platform/key_latch.h"
 #include "platform/win32/win32_internal.h"
 
 #include <cstring>
 
 namespace {
 
+constexpr DWORD EVENT_BUFFER = 64; // key events the device keeps between two reads
+
 struct Win32Input {
     LPDIRECTINPUT7A input;        // created once, kept for the process
     LPDIRECTINPUTDEVICE7A device; // the keyboard while a display is open
-    uint8_t state[PLATFORM_KEY_COUNT];
+    KeyLatch latch;               // the last good state, and the taps since the last poll
 };
 
 Win32Input input_state{};
@@ -62,6 +66,12 @@ bool win32_input_attach(HWND window) {
         win32_input_detach();
         return false;
     }
+    DIPROPDWORD buffer{};
+    buffer.diph.dwSize = sizeof buffer;
+    buffer.diph.dwHeaderSize = sizeof buffer.diph;
+    buffer.diph.dwHow = DIPH_DEVICE;
+    buffer.dwData = EVENT_BUFFER;
+    input_state.device->SetProperty(DIPROP_BUFFERSIZE, &buffer.diph); // without it: no taps
     input_state.device->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
     input_state.device->Acquire();
     return true;
@@ -72,17 +82,30 @@ void win32_input_detach() {
     input_state.device->Unacquire();
     input_state.device->Release();
     input_state.device = nullptr;
-    std::memset(input_state.state, 0, sizeof input_state.state);
+    key_latch_release_all(input_state.latch);
+}
+
+const uint8_t* win32_input_update() {
+    LPDIRECTINPUTDEVICE7A device = input_state.device;
+    if (!device) return input_state.latch.down;
+    DIDEVICEOBJECTDATA events[EVENT_BUFFER];
+    DWORD count = EVENT_BUFFER;
+    if (SUCCEEDED(device->GetDeviceData(sizeof events[0], events, &count, 0))) {
+        for (DWORD i = 0; i < count; ++i) {
+            key_latch_set(input_state.latch, static_cast<int32_t>(events[i].dwOfs),
+                          (events[i].dwData & PLATFORM_KEY_DOWN) != 0);
+        }
+    }
+    uint8_t fresh[PLATFORM_KEY_COUNT];
+    if (device->GetDeviceState(sizeof fresh, fresh) == DI_OK) {
+        std::memcpy(input_state.latch.down, fresh, sizeof fresh);
+    } else {
+        device->Acquire(); // read again at the next poll
+    }
+    return input_state.latch.down;
 }
 
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]) {
-    if (input_state.device) {
-        uint8_t fresh[PLATFORM_KEY_COUNT];
-        if (input_state.device->GetDeviceState(sizeof fresh, fresh) == DI_OK) {
-            std::memcpy(input_state.state, fresh, sizeof fresh);
-        } else {
-            input_state.device->Acquire(); // read again at the next poll
-        }
-    }
-    std::memcpy(state, input_state.state, sizeof input_state.state);
+    win32_input_update();
+    key_latch_read(input_state.latch, state);
 }

@@ -41,7 +41,10 @@ int64_t win32_frequency();
 // The keyboard device (DirectInput 7), attached to `window`.
 bool win32_input_attach(HWND window);
 void win32_input_detach();
-// The 256 key states by scan code; keeps the last good read when the device is not acquired.
+// Reads the device into the latch; answers the keys down now (the last good read when the
+// device is not acquired), without taking the taps.
+const uint8_t* win32_input_update();
+// The 256 key states by scan code for keyboard_poll: down, or tapped since the last call.
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]);
 
 // DirectSound: one streaming secondary buffer fed by the runtime's mixer.

@@ -137,8 +137,10 @@ press_until() {
 
 shows instructions frame-000001.bmp 80+90 320 160 || fail "instructions text differs from the replay"
 echo "ok: the instructions screen shows its text"
-press_until space play frame-000003.bmp 32+32 384 32 || fail "the play frame shows no maze"
-echo "ok: space reaches DirectInput: a play frame shows the maze"
+# A tap (down and up at once, shorter than a frame) still reads as down once.
+xdotool key space
+shows play frame-000003.bmp 32+32 384 32 || fail "the play frame shows no maze after a tap of space"
+echo "ok: a tap of space reaches DirectInput: a play frame shows the maze"
 press_until Right moved moved.bmp 64+64 32 32 || fail "the bee did not leave its start tile"
 echo "ok: the bee moves after Right"
 press_until Escape credits frame-000008.bmp 48+45 150 280 || fail "the credits do not show"
