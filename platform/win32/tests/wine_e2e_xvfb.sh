@@ -108,14 +108,19 @@ crop_ref() { convert "$work/ref/$1" -crop "$3x$4+$2" +repage "$work/ref-$5.png";
 differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
 same() { awk -v d="$(differ "$1" "$2")" 'BEGIN { exit !(d != "" && d < 0.02) }'; }
 
-# Takes screenshots until the region equals the replay's frame there, up to 60 s.
+# Takes screenshots until the region equals the replay's frame there (with `differs` set: until
+# it no longer does), up to 60 s.
 shows() {
     local name=$1 frame=$2 at=$3 w=$4 h=$5
     crop_ref "$frame" "$at" "$w" "$h" "$name"
     for _ in $(seq 120); do
         shot "$name"
         crop_shot "$name" "$at" "$w" "$h" region
-        same "$work/$name-region.png" "$work/ref-$name.png" && return 0
+        if [[ -n "${differs:-}" ]]; then
+            same "$work/$name-region.png" "$work/ref-$name.png" || return 0
+        else
+            same "$work/$name-region.png" "$work/ref-$name.png" && return 0
+        fi
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended"
         sleep 0.5
     done
@@ -143,6 +148,15 @@ shows play frame-000003.bmp 32+32 384 32 || fail "the play frame shows no maze a
 echo "ok: a tap of space reaches DirectInput: a play frame shows the maze"
 press_until Right moved moved.bmp 64+64 32 32 || fail "the bee did not leave its start tile"
 echo "ok: the bee moves after Right"
+# Alt+Enter: a window with a caption over the top of the picture, then full screen again.
+# Each is held until the screen shows the change.
+xdotool keydown alt keydown Return
+differs=1 shows windowed moved.bmp 0+0 640 16 || fail "Alt+Enter shows no window"
+xdotool keyup Return keyup alt
+xdotool keydown alt keydown Return
+shows fullscreen moved.bmp 0+0 640 16 || fail "a second Alt+Enter does not bring full screen back"
+xdotool keyup Return keyup alt
+echo "ok: Alt+Enter switches to a window and back"
 press_until Escape credits frame-000008.bmp 48+45 150 280 || fail "the credits do not show"
 echo "ok: Escape shows the credits"
 wait_game
