@@ -5,7 +5,7 @@
 #   make bench-web   frame rate, load time and download size in headless Chromium
 TEST_DEPS += web
 TEST_TARGETS += test-web
-CLEAN_DIRS += build-web build-web-tools
+CLEAN_DIRS += build-web
 WEB_PORT ?= 8000
 # Debian's Python, which has Selenium (a python3 earlier on PATH may not).
 WEB_PYTHON ?= /usr/bin/python3
@@ -15,12 +15,9 @@ WEB_PYTHON ?= /usr/bin/python3
 deps-web:
 	@tools/install-deps.sh play web
 
-# The data folder is drawn by the native asset generator, built first on its own (no tests).
+# The data folder is drawn by a native build of the generators the web build makes beside it.
 web: deps-web
-	cmake -S . -B build-web-tools -DCMAKE_BUILD_TYPE=Release -DVELLANOR_SDL=OFF -DVELLANOR_TESTS=OFF \
-	    -DVELLANOR_BENCH=OFF -DVELLANOR_DIALOGS=OFF >/dev/null
-	cmake --build build-web-tools -j $(JOBS) --target vellanor-assetgen
-	cmake --preset web -DVELLANOR_ASSETGEN=$(CURDIR)/build-web-tools/tools/assetgen/vellanor-assetgen >/dev/null
+	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
 serve-web: web

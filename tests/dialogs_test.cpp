@@ -94,8 +94,8 @@ TEST(DialogsFolderTest, TrailingSeparatorOnlyWhenMissing) {
     struct Case {
         const char* folder;
         bool needs;
-    } cases[] = {{"/", false}, {"/dir", true},   {"/dir/", false},
-                 {"", false},  {nullptr, false}, {"/a/b", true}};
+    } cases[] = {{"/", false},     {"/dir", true}, {"/dir/", false}, {"", false},
+                 {nullptr, false}, {"/a/b", true}, {"C:\\", false},  {"C:\\dir\\", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(dialogs_folder_needs_separator(c.folder), c.needs)
             << (c.folder ? c.folder : "none");

@@ -39,7 +39,7 @@ DialogsDefaultPath dialogs_split_default_path(char* path) {
 
 bool dialogs_folder_needs_separator(const char* folder) {
     size_t length = folder ? std::strlen(folder) : 0;
-    return length > 0 && folder[length - 1] != '/';
+    return length > 0 && folder[length - 1] != '/' && folder[length - 1] != '\\';
 }
 
 int32_t dialogs_mul_div(int32_t a, int32_t b, int32_t c) {

@@ -45,7 +45,8 @@ int32_t dialogs_last_separator(const char* path);
 // before is the folder, the part after the preset name. Otherwise the whole text is the name.
 DialogsDefaultPath dialogs_split_default_path(char* path);
 
-// Whether a chosen folder needs a '/' appended: it is not empty and does not end with one.
+// Whether a chosen folder needs a '/' appended: it is not empty and ends with neither '/' nor
+// '\\' (a Windows folder comes with its backslash).
 bool dialogs_folder_needs_separator(const char* folder);
 
 // a * b / c rounded to the nearest whole number, halves away from zero; -1 when c is 0 or the

@@ -55,9 +55,10 @@ void run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
-    // The SDL host shows the dialogs through the helper; nothing else of it is used, so it is
-    // not started (its signal handlers would keep SIGTERM from ending the probe).
-    if (!platform_select("sdl")) return 2;
+    // The SDL host shows the dialogs through the helper, the Windows host the system's own;
+    // nothing else of either is used, so it is not started (the SDL host's signal handlers would
+    // keep SIGTERM from ending the probe).
+    if (!platform_select("sdl") && !platform_select("win32")) return 2;
     heap_create(4000);
     requesters_init();
     str_workspace_init();

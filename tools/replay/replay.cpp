@@ -12,9 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,36 +32,9 @@ struct ReplayRun {
 
 ReplayRun run;
 
-// The temporary folder and its link as the signal handler removes them: written before
-// `temp_ready` is set, cleared after it is reset.
-volatile std::sig_atomic_t temp_ready = 0;
-char signal_dir_path[PATH_MAX];
-char signal_link_path[PATH_MAX + 8];
-
-// The signals that end the tool (SIGPIPE: the reader of stdout went away, as with `| head -1`).
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
-
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "vellanor-replay: %s\n", why.c_str());
     std::exit(2);
-}
-
-// Removes the temporary folder, then ends the process by the same signal with its default action.
-extern "C" void on_ending_signal(int signal_number) {
-    if (temp_ready) {
-        unlink(signal_link_path);
-        rmdir(signal_dir_path);
-    }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-void install_signal_cleanup() {
-    struct sigaction action {};
-    action.sa_handler = on_ending_signal;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : ENDING_SIGNALS) sigaddset(&action.sa_mask, signal_number);
-    for (int signal_number : ENDING_SIGNALS) sigaction(signal_number, &action, nullptr);
 }
 
 // Everything printed so far reached stdout; otherwise the run ends with code 2.
@@ -74,6 +54,82 @@ bool read_file(const std::string& path, std::string* text) {
     bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
+}
+
+#ifdef _WIN32
+// Windows: the asset folder is copied into the temporary directory (links need privileges
+// there), and stdout is binary so that the output is byte for byte the POSIX tool's.
+std::string absolute_path(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) fail("cannot read the working directory");
+    return full.string();
+}
+
+void remove_temp_dir() {
+    if (run.temp_dir.empty()) return;
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(error), error);
+    std::filesystem::remove_all(run.temp_dir, error);
+    run.temp_dir.clear();
+}
+
+void enter_data_dir(const std::string& data_dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(data_dir, error)) fail("--data " + data_dir + ": not a directory");
+    fs::path base = fs::temp_directory_path(error);
+    if (error) fail("cannot create a temporary directory");
+    for (unsigned n = static_cast<unsigned>(_getpid());; ++n) {
+        fs::path candidate = base / ("vellanor-replay-" + std::to_string(n));
+        if (fs::create_directory(candidate, error)) {
+            run.temp_dir = candidate.string();
+            break;
+        }
+        if (error) fail("cannot create a temporary directory");
+    }
+    std::atexit(remove_temp_dir);
+    fs::copy(data_dir, fs::path(run.temp_dir) / "data", fs::copy_options::recursive, error);
+    if (error) fail("cannot copy the data folder into " + run.temp_dir);
+    fs::current_path(run.temp_dir, error);
+    if (error) fail("cannot enter " + run.temp_dir);
+}
+
+void prepare_output() {
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+// A console's Ctrl+C ends the process without running handlers that could remove the copy;
+// the copy lives in the user's temporary folder.
+void install_signal_cleanup() {}
+#else
+void prepare_output() {}
+
+// The temporary folder and its link as the signal handler removes them: written before
+// `temp_ready` is set, cleared after it is reset.
+volatile std::sig_atomic_t temp_ready = 0;
+char signal_dir_path[PATH_MAX];
+char signal_link_path[PATH_MAX + 8];
+
+// The signals that end the tool (SIGPIPE: the reader of stdout went away, as with `| head -1`).
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+
+// Removes the temporary folder, then ends the process by the same signal with its default action.
+extern "C" void on_ending_signal(int signal_number) {
+    if (temp_ready) {
+        unlink(signal_link_path);
+        rmdir(signal_dir_path);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void install_signal_cleanup() {
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : ENDING_SIGNALS) sigaddset(&action.sa_mask, signal_number);
+    for (int signal_number : ENDING_SIGNALS) sigaction(signal_number, &action, nullptr);
 }
 
 std::string absolute_path(const std::string& path) {
@@ -116,21 +172,26 @@ void enter_data_dir(const std::string& data_dir) {
         fail("cannot link the data folder into " + run.temp_dir);
     }
 }
+#endif
 
 void finish() {
     check_output();
     remove_temp_dir();
 }
 
-// The dump folder, made if missing (its parent must exist), as an absolute path.
+// The dump folder, made if missing (its parent must exist), as an absolute path; a folder that
+// cannot take a file ends the run before the game starts.
 void prepare_dump_dir(std::string* dump_dir) {
-    if (mkdir(dump_dir->c_str(), 0777) != 0 && errno != EEXIST)
-        fail("--dump " + *dump_dir + ": " + strerror(errno));
-    struct stat info {};
-    if (stat(dump_dir->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        fail("--dump " + *dump_dir + ": not a directory");
-    if (access(dump_dir->c_str(), W_OK | X_OK) != 0)
-        fail("--dump " + *dump_dir + ": " + strerror(errno));
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directory(*dump_dir, error);
+    if (error) fail("--dump " + *dump_dir + ": " + error.message());
+    if (!fs::is_directory(*dump_dir, error)) fail("--dump " + *dump_dir + ": not a directory");
+    const std::string probe = *dump_dir + "/.vellanor-replay-probe";
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (!file) fail("--dump " + *dump_dir + ": " + strerror(errno));
+    std::fclose(file);
+    std::remove(probe.c_str());
     *dump_dir = absolute_path(*dump_dir);
 }
 
@@ -171,6 +232,7 @@ void on_exit(int32_t code, void*) {
 } // namespace
 
 int main(int argc, char** argv) {
+    prepare_output();
     std::string error;
     if (!parse_replay_options(argc, argv, &run.options, &error)) {
         std::fprintf(stderr, "vellanor-replay: %s\n%s", error.c_str(), REPLAY_USAGE);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows program under Wine on Xvfb, in a 640 x 480 virtual desktop: 4 s on the
+# instructions screen, then about 3.5 s of play with the bee flying down its column and picking
+# flowers (a blip each). Prints the presented frames per second (goal 60 within 1 %), the CPU
+# of the game's process and of the Wine server per second (goal: the game under 25 % of one
+# core), the copy-and-flip time of one present (goal under 1 ms) and the time from sound_play
+# to the device's play cursor passing the sound's first sample (goal under 30 ms).
+# Arguments: the Windows build directory (default build-windows-x86) and the X server's depth
+# (default 24; at 16 Wine shows the 16-bit mode without converting it).
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$source_dir/build-windows-x86}" && pwd)
+depth=${2:-24}
+for tool in wine Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "wine pacing: $tool is not installed, skipped"; exit 0; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/vellanor-wine-bench-XXXXXX")
+xvfb_pid=; game_pid=
+source "$source_dir/tools/wine/wine_prefix.bash"
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+    wine_prefix_remove "$work/wine"
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+wine_prefix_use "$work/wine"
+Xvfb -displayfd 3 -screen 0 "800x600x$depth" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+wine_prefix_ready
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v vellanor /t REG_SZ /d 640x480 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d vellanor /f >/dev/null 2>&1
+wineserver -w
+
+(cd "$build" && VELLANOR_STATS="Z:$work/stats" exec wine ./vellanor.exe) >"$work/log" 2>&1 &
+game_pid=$!
+window=$(timeout 60 xdotool search --sync --name 'vellanor - Wine desktop' 2>/dev/null | head -n 1)
+[[ -n "$window" ]] || { echo "FAIL: no Wine desktop"; exit 1; }
+xdotool mousemove 320 240 windowfocus --sync "$window" 2>/dev/null || true
+for _ in $(seq 300); do [[ -s "$work/stats" ]] && break; sleep 0.1; done
+[[ -s "$work/stats" ]] || { echo "FAIL: no statistics written"; exit 1; }
+
+ticks=$(getconf CLK_TCK)
+# The game's Unix process is the one Wine started for vellanor.exe.
+game_unix=$(pgrep -n -f 'vellanor\.exe' || true)
+server=$(pgrep -n -x wineserver || pgrep -n wineserver || true)
+cpu() { [[ -n "$1" && -r /proc/$1/stat ]] && awk '{ print $14 + $15 }' "/proc/$1/stat" || echo 0; }
+last() { tail -n 1 "$work/stats"; }
+sleep 1
+g0=$(cpu "$game_unix"); s0=$(cpu "$server"); t0=$(date +%s.%N); l0=$(last)
+sleep 3
+xdotool keydown space; sleep 0.2; xdotool keyup space
+xdotool keydown Down; sleep 3.5; xdotool keyup Down
+g1=$(cpu "$game_unix"); s1=$(cpu "$server"); t1=$(date +%s.%N); l1=$(last)
+xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
+for _ in $(seq 300); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+game_pid=
+
+# Present times: the lines written during the measured span.
+awk -v from="$(awk '{ print $3 }' <<<"$l0")" -v to="$(awk '{ print $3 }' <<<"$l1")" \
+    '$3 > from && $3 <= to { n++; mean += $9; copy += $27; if ($12 > max) max = $12 } END {
+        printf "%.3f %.3f %.3f\n", mean / n, max, copy / n }' "$work/stats" >"$work/present"
+awk -v g0="$g0" -v g1="$g1" -v s0="$s0" -v s1="$s1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
+    -v l0="$l0" -v l1="$l1" -v p="$(cat "$work/present")" -v depth="$depth" 'BEGIN {
+    split(l0, a, " "); split(l1, b, " "); split(p, q, " ")
+    printf "X depth %d bits\n", depth
+    printf "wine pacing: %.2f presented frames per second over %.1f s; CPU: game %.1f%%, wineserver %.1f%% of one core\n",
+        (b[3] - a[3]) / (b[5] - a[5]), t1 - t0, 100 * (g1 - g0) / hz / (t1 - t0),
+        100 * (s1 - s0) / hz / (t1 - t0)
+    printf "wine present (copy into the DirectDraw back buffer and flip): mean %.3f ms (copy %.3f ms), max %.3f ms\n",
+        q[1], q[3], q[2]
+    printf "wine sound_play to first sample played: %d plays, mean %.1f ms, min %.1f ms, max %.1f ms\n",
+        b[15], b[17], b[20], b[23] }'

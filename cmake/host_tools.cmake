@@ -1,0 +1,31 @@
+# A cross build (Windows, the browser) cannot run what it compiles: the generators it runs while
+# building (the level records, the data folder) come from a native build of this same tree, made
+# beside it in host-tools/ and brought up to date at every build.
+if(CMAKE_CROSSCOMPILING)
+include(ExternalProject)
+set(VELLANOR_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
+set(HOST_LEVELGEN ${VELLANOR_HOST_TOOLS_DIR}/tools/levelgen/vellanor-levelgen)
+set(HOST_ASSETGEN ${VELLANOR_HOST_TOOLS_DIR}/tools/assetgen/vellanor-assetgen)
+ExternalProject_Add(vellanor_host_tools
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${VELLANOR_HOST_TOOLS_DIR}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVELLANOR_SDL=OFF -DVELLANOR_DIALOGS=OFF
+             -DVELLANOR_TESTS=OFF -DVELLANOR_BENCH=OFF
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target vellanor-levelgen vellanor-assetgen
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${HOST_LEVELGEN} ${HOST_ASSETGEN})
+endif()
+
+# vellanor_generator(VARIABLE name host_path): VARIABLE becomes what a build step runs and
+# VARIABLE_DEPENDS what it depends on: the native tool's path and the host build in a cross
+# build, the target `name` otherwise.
+macro(vellanor_generator variable name host_path)
+  if(CMAKE_CROSSCOMPILING)
+    set(${variable} ${host_path})
+    set(${variable}_DEPENDS vellanor_host_tools ${host_path})
+  else()
+    set(${variable} ${name})
+    set(${variable}_DEPENDS ${name})
+  endif()
+endmacro()

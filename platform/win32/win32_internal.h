@@ -1,0 +1,79 @@
+// What the Windows peer's files share: the peer's one state record and the functions each file
+// offers the others. Only platform/win32 includes this (and so windows.h).
+#pragma once
+
+#include "platform/platform.h"
+
+#define DIRECTINPUT_VERSION 0x0700
+#include <windows.h>
+
+#include <ddraw.h>
+#include <dinput.h>
+#include <dsound.h>
+
+#include <cstdint>
+
+struct PlatformWindow; // the caller's window: a HWND behind the opaque type
+
+// The display the peer keeps for the runtime's full-screen display.
+struct Win32Display {
+    HWND window;
+    LPDIRECTDRAW7 ddraw;
+    LPDIRECTDRAWSURFACE7 primary;
+    LPDIRECTDRAWSURFACE7 back;   // the flip chain's back buffer, or the windowed copy source
+    LPDIRECTDRAWCLIPPER clipper; // while switched to a window with Alt+Enter
+    int32_t width, height, depth, refresh_rate;
+    bool windowed; // Alt+Enter switched it to a window of twice the size
+    bool active;
+    uint32_t focus_losses;
+    bool quit;            // WM_CLOSE seen, not yet reported
+    bool lost;            // a present met DDERR_SURFACELOST
+    int64_t frame_ticks;  // one display period in counter ticks
+    int64_t last_present; // counter at the end of the last present, 0 for none
+};
+
+Win32Display& win32_display();
+
+// Counter and frequency (QueryPerformanceCounter/Frequency).
+int64_t win32_counter();
+int64_t win32_frequency();
+
+// The keyboard device (DirectInput 7), attached to `window`.
+bool win32_input_attach(HWND window);
+void win32_input_detach();
+// Reads the device into the latch; answers the keys down now (the last good read when the
+// device is not acquired), without taking the taps.
+const uint8_t* win32_input_update();
+// The 256 key states by scan code for keyboard_poll: down, or tapped since the last call.
+void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]);
+
+// DirectSound: one streaming secondary buffer fed by the runtime's mixer.
+bool win32_audio_open(PlatformAudioPull pull, void* user);
+void win32_audio_lock();
+void win32_audio_unlock();
+void win32_audio_started(int32_t slot);
+
+// The requesters' dialogs: the common dialogs and the shell's folder browser.
+bool win32_dialog(const PlatformDialogRequest* request, PlatformDialogReply* reply);
+
+// The loaders' files.
+PlatformFile* win32_file_open(const char* path);
+int64_t win32_file_size(PlatformFile* file);
+int64_t win32_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
+void win32_file_close(PlatformFile* file);
+
+// The full-screen display and windows of callers.
+bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
+                        int32_t refresh_rate);
+void win32_display_close();
+PlatformWindow* win32_display_window();
+int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma);
+void win32_frame_skipped();
+bool win32_display_restore();
+int32_t win32_next_event();
+PlatformWindow* win32_window_create(const char* title, int32_t width, int32_t height);
+void win32_window_destroy(PlatformWindow* window);
+bool win32_window_rect(PlatformWindow* window, PlatformRect* rect);
+int32_t win32_window_depth(PlatformWindow* window);
+void win32_present_windowed(PlatformWindow* window, const PlatformImage* back,
+                            const PlatformRect* destination, const PlatformGamma* gamma);
