@@ -1,16 +1,6 @@
-# The desktop side of the build: the build facts the start-up reports, the install rules (program,
-# data, desktop entry, icons, AppStream metadata, manual page) and the Debian package.
+# The desktop side of the build: the install rules (program, data, desktop entry, icons,
+# AppStream metadata, manual page) and the Debian package.
 include(GNUInstallDirs)
-
-set(VELLANOR_INSTALLED_DATA ${CMAKE_INSTALL_FULL_DATADIR}/vellanor)
-file(RELATIVE_PATH VELLANOR_INSTALLED_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
-     ${VELLANOR_INSTALLED_DATA})
-configure_file(${CMAKE_SOURCE_DIR}/platform/build_info.cpp.in
-               ${CMAKE_BINARY_DIR}/generated/build_info.cpp @ONLY)
-# The start-up before the game: the options, --help and --version, where the data is found.
-target_sources(vellanor_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/options.cpp
-               ${CMAKE_SOURCE_DIR}/platform/data_folder.cpp ${CMAKE_SOURCE_DIR}/platform/startup.cpp
-               ${CMAKE_BINARY_DIR}/generated/build_info.cpp)
 
 # --- installed like a desktop game: cmake --install build [--prefix DIR] ---
 set(VELLANOR_ICON_SIZES 32 64 128 256)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,9 @@ TEST(PlatformOptions, ReasonIsCutToItsBuffer) {
 class DataFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vellanor-data-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root =
+            fs::temp_directory_path() / ("vellanor-data-" + std::to_string(std::random_device{}()));
+        ASSERT_TRUE(fs::create_directories(root)) << root;
         fs::create_directories(root / "work");
         fs::create_directories(root / "prefix/bin");
         fs::create_directories(root / "prefix/share/vellanor");
@@ -139,7 +140,7 @@ TEST_F(DataFolder, FirstPlaceWithDataWins) {
 }
 
 TEST_F(DataFolder, AFileNamedDataIsNotTheFolder) {
-    std::FILE* f = std::fopen((root / "work/data").c_str(), "w");
+    std::FILE* f = std::fopen((root / "work/data").string().c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     fs::create_directories(root / "prefix/bin/data");

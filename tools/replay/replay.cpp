@@ -41,7 +41,9 @@ ReplayRun run;
 void check_output() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
     const int error = errno;
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN); // nothing more goes to stdout
+#endif
     fail(std::string("cannot write the output: ") + strerror(error));
 }
 
