@@ -186,8 +186,9 @@ void finish() {
 void prepare_dump_dir(std::string* dump_dir) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::create_directory(*dump_dir, error);
-    if (error) fail("--dump " + *dump_dir + ": " + error.message());
+    if (!fs::exists(*dump_dir, error) && !fs::create_directory(*dump_dir, error)) {
+        fail("--dump " + *dump_dir + ": " + error.message());
+    }
     if (!fs::is_directory(*dump_dir, error)) fail("--dump " + *dump_dir + ": not a directory");
     const std::string probe = *dump_dir + "/.vellanor-replay-probe";
     std::FILE* file = std::fopen(probe.c_str(), "wb");
