@@ -119,7 +119,7 @@ class DataFolder : public ::testing::Test {
 
 TEST_F(DataFolder, PlacesAreInOrderWithoutRepeats) {
     std::vector<std::string> expected = {".", (root / "prefix/bin").string(),
-                                         (root / "prefix/share/vellanor").string(),
+                                         (root / "prefix" / "share" / "vellanor").string(),
                                          "/nonexistent/share/vellanor"};
     EXPECT_EQ(places(), expected);
     // Started in the executable's folder, the two first places are one.
@@ -150,7 +150,9 @@ TEST_F(DataFolder, AFileNamedDataIsNotTheFolder) {
 TEST(PlatformDataFolder, ExecutableFolderHoldsTheTests) {
     std::string folder = platform_executable_folder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(fs::exists(fs::path(folder) / "vellanor_tests")) << folder;
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "vellanor_tests") ||
+                fs::exists(fs::path(folder) / "vellanor_tests.exe"))
+        << folder;
 }
 
 } // namespace
