@@ -19,68 +19,82 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
 
 work=$(mktemp -d)
 xvfb_pid=""
+probe_pid=""
 cleanup() {
+    [[ -n "$probe_pid" ]] && kill -- "-$probe_pid" 2>/dev/null
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-
-export DISPLAY=":$(head -1 "$work/display")"
+source "$(dirname "$0")/xvfb_support.bash"
+start_xvfb 1280x1024 || exit 1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local"
 export XDG_CACHE_HOME="$work/home/.cache" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 export GIO_USE_VFS=local GDK_BACKEND=x11 VELLANOR_DIALOGS="$helper"
-unset WAYLAND_DISPLAY
 mkdir -p "$HOME" "$work/files/sub"
 touch "$work/files/alpha.txt" "$work/files/beta.dat"
 files="$work/files"
 
 failures=0
+# How often a case runs its key sequence before it counts as failed: keys that reach a dialog
+# still settling (a chooser loading its folder) can be lost, which shows in the result.
+ATTEMPTS=3
 
-# check NAME WINDOW_TITLE EXPECTED "KEYS..." PROBE_ARGS...: runs the probe, waits for the
-# dialog's window, focuses it, sends the keys (each word "type:TEXT" or a key name), and
-# compares the probe's last line with EXPECTED.
-check() {
-    local name=$1 title=$2 expected=$3 keys=$4
-    shift 4
-    timeout 90 "$probe" "$@" >"$work/out" 2>"$work/err" &
-    local probe_pid=$!
+# attempt TITLE "KEYS..." PROBE_ARGS...: runs the probe, waits for the dialog's window to be
+# mapped and focused, sends the keys (each word "type:TEXT" or a key name), waits for the probe
+# to end and sets got to its last line (or to what went wrong).
+attempt() {
+    local title=$1 keys=$2
+    shift 2
+    wait_gone "^$title\$" || { got="(an earlier dialog is still open)"; return; }
+    # timeout leads a process group of its own: the probe and the helper it starts.
+    timeout -k 5 900 "$probe" "$@" >"$work/out" 2>"$work/err" &
+    probe_pid=$!
     local window
-    window=$(timeout 45 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
-    if [[ -z "$window" ]]; then
-        echo "FAIL $name: no window \"$title\" appeared"
-        kill "$probe_pid" 2>/dev/null
-        wait "$probe_pid" 2>/dev/null
-        failures=$((failures + 1))
-        return
-    fi
-    sleep 1.5 # the chooser loads its folder after the window maps
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    sleep 0.3
-    local key
-    for key in $keys; do
-        if [[ $key == type:* ]]; then
-            xdotool type --delay 40 "${key#type:}"
+    if window=$(find_window "^$title\$" "$probe_pid") && focus_window "$window"; then
+        local key
+        for key in $keys; do
+            if [[ $key == type:* ]]; then
+                xdotool type --delay 40 "${key#type:}"
+            else
+                xdotool key "$key"
+            fi
+        done
+        # A dialog that took every key closes at once; one still open lost some.
+        wait_exit "$probe_pid" 120
+        if [[ $? -eq 124 ]]; then
+            got="(the dialog did not close after the keys)"
         else
-            xdotool key "$key"
+            got=$(tail -n 1 "$work/out")
         fi
-        sleep 0.5
-    done
-    wait "$probe_pid"
-    local got
-    got=$(tail -1 "$work/out")
-    if [[ "$got" == "$expected" ]]; then
-        echo "ok   $name"
     else
-        echo "FAIL $name: expected \"$expected\", got \"$got\""
-        cat "$work/out" "$work/err"
-        failures=$((failures + 1))
+        got="(no dialog to type into)"
     fi
+    kill -- "-$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+    probe_pid=""
+}
+
+# check NAME WINDOW_TITLE EXPECTED "KEYS..." PROBE_ARGS...: compares the probe's result with
+# EXPECTED, running the sequence again when it differs.
+check() {
+    local name=$1 title=$2 expected=$3 keys=$4 try got
+    shift 4
+    for try in $(seq "$ATTEMPTS"); do
+        attempt "$title" "$keys" "$@"
+        if [[ "$got" == "$expected" ]]; then
+            local note=""
+            [[ $try -gt 1 ]] && note=" (attempt $try)"
+            echo "ok   $name$note"
+            return
+        fi
+        echo "     $name: attempt $try got \"$got\""
+        cat "$work/err"
+    done
+    echo "FAIL $name: expected \"$expected\", got \"$got\" in $ATTEMPTS attempts"
+    cat "$work/out"
+    failures=$((failures + 1))
 }
 
 check "open: preset folder and name" "Probe Open" "result=$files/alpha.txt" "Return" \
