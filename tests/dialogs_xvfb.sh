@@ -51,8 +51,8 @@ attempt() {
     # timeout leads a process group of its own: the probe and the helper it starts.
     timeout -k 5 900 "$probe" "$@" >"$work/out" 2>"$work/err" &
     probe_pid=$!
-    local window
-    if window=$(find_window "^$title\$" "$probe_pid") && focus_window "$window"; then
+    if find_window "^$title\$" "$probe_pid" >/dev/null &&
+        focus_window "^$title\$" "$probe_pid" >/dev/null; then
         local key
         for key in $keys; do
             if [[ $key == type:* ]]; then

@@ -57,9 +57,7 @@ start_xvfb 1280x1024 || exit 1
 # VELLANOR_STATS counts the presented frames in the log: how far the game has got.
 (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
-window=$(find_window Vellanor "$game_pid") || fail "no Vellanor window: $(cat "$work/game.log")"
-xdotool mousemove 640 512 2>/dev/null
-focus_window "$window" || fail "the Vellanor window took no focus"
+find_window Vellanor "$game_pid" >/dev/null || fail "no Vellanor window: $(cat "$work/game.log")"
 
 shot() { timeout -k 5 "$XVFB_BOUND" import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
 # The region (x, y, w, h) of the 640 x 480 picture, from a screenshot, at 1x.
@@ -73,10 +71,9 @@ same() { awk -v d="$(differ "$1" "$2")" 'BEGIN { exit !(d != "" && d < 0.02) }';
 # Takes screenshots until the region of the picture equals the replay's frame there, while the
 # game runs (a loaded machine may take a while to draw). Leaves the matching shot as NAME.png.
 shows() {
-    local name=$1 frame=$2 at=$3 w=$4 h=$5 end
-    end=$(xvfb_deadline "$XVFB_BOUND")
+    local name=$1 frame=$2 at=$3 w=$4 h=$5 end=$((SECONDS + XVFB_BOUND))
     crop_ref "$frame" "$at" "$w" "$h" "$name"
-    while kill -0 "$game_pid" 2>/dev/null && xvfb_before "$end"; do
+    while kill -0 "$game_pid" 2>/dev/null && ((SECONDS < end)); do
         shot "$name"
         crop_shot "$name" "$at" "$w" "$h" region
         same "$work/$name-region.png" "$work/ref-$name.png" && return 0
@@ -93,6 +90,11 @@ tap() { xdotool key --delay 0 "$1"; }
 shows instructions frame-000001.bmp 80+90 320 160 || fail "instructions text differs from the replay"
 echo "ok: the instructions screen shows its text"
 
+# The window is focused once it shows its first picture: SDL may have replaced the window it
+# mapped first. The pointer goes over it too, as a player's would be.
+xdotool mousemove 640 512 2>/dev/null
+focus_window Vellanor "$game_pid" >/dev/null || fail "the Vellanor window took no focus"
+
 tap space
 shows play frame-000003.bmp 32+32 384 32 || fail "the play frame shows no maze"
 echo "ok: a play frame shows the maze"
@@ -106,14 +108,14 @@ escaped=$(stats_frames "$work/game.log")
 shows credits frame-000008.bmp 48+45 150 280 || fail "the credits do not show"
 # The credits roll for 481 frames and the game ends: wait for that as long as frames keep
 # being presented; a game that presents far more, or none for the bound, is stuck.
-end=$(xvfb_deadline "$XVFB_BOUND")
+end=$((SECONDS + XVFB_BOUND))
 seen=$escaped
 while kill -0 "$game_pid" 2>/dev/null; do
     now=$(stats_frames "$work/game.log")
-    [[ $now -gt $seen ]] && { seen=$now; end=$(xvfb_deadline "$XVFB_BOUND"); }
+    [[ $now -gt $seen ]] && { seen=$now; end=$((SECONDS + XVFB_BOUND)); }
     [[ $((seen - escaped)) -le 2000 ]] || fail "the game still runs $((seen - escaped)) frames after Escape"
-    xvfb_before "$end" || fail "the game presented no frame for $XVFB_BOUND s after Escape"
-    sleep 0.05
+    ((SECONDS < end)) || fail "the game presented no frame for $XVFB_BOUND s after Escape"
+    sleep "$XVFB_POLL"
 done
 wait "$game_pid"; rc=$?; game_pid=
 [[ $rc -eq 0 ]] || fail "exit code $rc after Escape"
