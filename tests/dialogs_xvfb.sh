@@ -40,6 +40,8 @@ failures=0
 # How often a case runs its key sequence before it counts as failed: keys that reach a dialog
 # still settling (a chooser loading its folder) can be lost, which shows in the result.
 ATTEMPTS=3
+# Seconds after which a dialog still open has its last key pressed again.
+REPRESS_AFTER=20
 
 # attempt TITLE "KEYS..." PROBE_ARGS...: runs the probe, waits for the dialog's window to be
 # mapped and focused, sends the keys (each word "type:TEXT" or a key name), waits for the probe
@@ -61,9 +63,18 @@ attempt() {
                 xdotool key "$key"
             fi
         done
-        # A dialog that took every key closes at once; one still open lost some.
-        wait_exit "$probe_pid" 120
-        if [[ $? -eq 124 ]]; then
+        # A dialog that took every key closes. The last key can be taken instead by a list the
+        # dialog opened meanwhile (the name field's completions): while the dialog stays open,
+        # it is pressed again now and then; the result shows whether the rest was taken.
+        local last=${keys##* } presses=1 rc
+        while :; do
+            wait_exit "$probe_pid" "$REPRESS_AFTER"
+            rc=$?
+            [[ $rc -eq 124 && $presses -lt 4 && $last != type:* ]] || break
+            xdotool key "$last"
+            presses=$((presses + 1))
+        done
+        if [[ $rc -eq 124 ]]; then
             got="(the dialog did not close after the keys)"
         else
             got=$(tail -n 1 "$work/out")
