@@ -40,8 +40,8 @@ failures=0
 # How often a case runs its key sequence before it counts as failed: keys that reach a dialog
 # still settling (a chooser loading its folder) can be lost, which shows in the result.
 ATTEMPTS=3
-# Seconds after which a dialog still open has its last key pressed again.
-REPRESS_AFTER=20
+# Seconds after the keys by which a dialog that took them all has closed.
+KEYS_TAKEN_BOUND=30
 
 # attempt TITLE "KEYS..." PROBE_ARGS...: runs the probe, waits for the dialog's window to be
 # mapped and focused, sends the keys (each word "type:TEXT" or a key name), waits for the probe
@@ -63,19 +63,13 @@ attempt() {
                 xdotool key "$key"
             fi
         done
-        # A dialog that took every key closes. The last key can be taken instead by a list the
-        # dialog opened meanwhile (the name field's completions): while the dialog stays open,
-        # it is pressed again now and then; the result shows whether the rest was taken.
-        local last=${keys##* } presses=1 rc
-        while :; do
-            wait_exit "$probe_pid" "$REPRESS_AFTER"
-            rc=$?
-            [[ $rc -eq 124 && $presses -lt 4 && $last != type:* ]] || break
-            xdotool key "$last"
-            presses=$((presses + 1))
-        done
+        # A dialog that took every key closes within moments, however busy the machine; one
+        # still open long after lost some (to a chooser still loading its folder). A closed
+        # one may take its time to hand its result over.
+        local rc=124
+        wait_gone_within "^$title\$" "$KEYS_TAKEN_BOUND" && { wait_exit "$probe_pid"; rc=$?; }
         if [[ $rc -eq 124 ]]; then
-            got="(the dialog did not close after the keys)"
+            got="(the dialog was still open $KEYS_TAKEN_BOUND s after the keys)"
         else
             got=$(tail -n 1 "$work/out")
         fi

@@ -57,10 +57,13 @@ focus_window() {
 }
 
 # wait_gone NAME_PATTERN: returns once no visible window's name matches.
-wait_gone() {
-    local end=$((SECONDS + XVFB_BOUND))
+wait_gone() { wait_gone_within "$1" "$XVFB_BOUND"; }
+
+# wait_gone_within NAME_PATTERN SECONDS: the same, failing after SECONDS.
+wait_gone_within() {
+    local end=$((SECONDS + $2))
     while [[ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]]; do
-        ((SECONDS < end)) || { echo "window \"$1\" still there after $XVFB_BOUND s" >&2; return 1; }
+        ((SECONDS < end)) || { echo "window \"$1\" still there after $2 s" >&2; return 1; }
         sleep "$XVFB_POLL"
     done
 }
