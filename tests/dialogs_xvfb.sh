@@ -94,8 +94,9 @@ check() {
             echo "ok   $name$note"
             return
         fi
-        echo "     $name: attempt $try got \"$got\""
-        cat "$work/err"
+        # The probe's own output, for telling why an attempt failed.
+        echo "     $name: attempt $try got \"$got\"; the probe printed:"
+        cat "$work/out" "$work/err"
     done
     echo "FAIL $name: expected \"$expected\", got \"$got\" in $ATTEMPTS attempts"
     cat "$work/out"
