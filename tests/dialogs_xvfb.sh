@@ -105,8 +105,10 @@ check() {
 
 check "open: preset folder and name" "Probe Open" "result=$files/alpha.txt" "Return" \
     open "Probe Open" "$files/alpha.txt" "Text|*.txt|All|*.*" 2
-check "open: typed path" "Probe Open" "result=$files/beta.dat" "type:$files/beta.dat Return" \
-    open "Probe Open" @none "Data|*.dat" 1
+# A typed path goes into the location field opened with ctrl+l: a leading "/" typed into the
+# file list opens it too, but on a busy machine the rest can reach the list's search first.
+check "open: typed path" "Probe Open" "result=$files/beta.dat" \
+    "ctrl+l type:$files/beta.dat Return" open "Probe Open" @none "Data|*.dat" 1
 # The first Escape closes the name field's completion list, the second the dialog.
 check "open: Escape" "Probe Open" "result=" "Escape Escape" \
     open "Probe Open" "$files/alpha.txt" @none 0
@@ -118,7 +120,7 @@ check "save: Escape" "Probe Save" "result=" "Escape" save "Probe Save" "$files/n
 check "folder: initial folder" "Probe Folder" "result=$files/sub/" "Return" \
     folder "Probe Folder" "$files/sub"
 check "folder: root" "Probe Folder" "result=/" "Return" folder "Probe Folder" /
-check "folder: typed path" "Probe Folder" "result=$files/sub/" "type:$files/sub Return" \
+check "folder: typed path" "Probe Folder" "result=$files/sub/" "ctrl+l type:$files/sub Return" \
     folder "Probe Folder" /
 check "folder: Escape" "Probe Folder" "result=" "Escape" folder "Probe Folder" "$files"
 check "colour: preset colour" "Colour" "result=1" "Return" colour
