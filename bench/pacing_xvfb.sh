@@ -21,11 +21,15 @@ source "$(dirname "$0")/../tests/xvfb_support.bash"
 start_xvfb 1280x1024 || exit 1
 (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec ./vellanor) 2>"$work/stderr" &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
-[[ -n "$window" ]] || { echo "FAIL: no Vellanor window"; exit 1; }
-# Without a window manager nothing gives the window the keyboard focus: give it.
-xdotool mousemove 640 512 windowfocus --sync "$window" 2>/dev/null || true
-sleep 2
+find_window Vellanor "$game_pid" >/dev/null || { echo "FAIL: no Vellanor window"; exit 1; }
+# Measured from the first report of presented frames on, with the window focused by then (SDL
+# may replace the window it mapped first).
+until [[ $(stats_frames "$work/stderr") -gt 0 ]]; do
+    kill -0 "$game_pid" 2>/dev/null || { echo "FAIL: the game ended"; exit 1; }
+    sleep "$XVFB_POLL"
+done
+xdotool mousemove 640 512 2>/dev/null || true
+focus_window Vellanor "$game_pid" >/dev/null || { echo "FAIL: the Vellanor window took no focus"; exit 1; }
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }

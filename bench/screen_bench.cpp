@@ -1,5 +1,6 @@
 // The screen family's speed beside SDL's own: a play frame drawn into the 16-bit back buffer,
-// one software present scaled to 1280 x 960, and loading the game's 90 bitmaps.
+// one software present scaled to 1280 x 960 (beside SDL's slowest and fastest software paths),
+// and loading the game's 90 bitmaps.
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_convert.h"
 #include "runtime/screen/display_state.h"
@@ -151,16 +152,47 @@ std::vector<uint16_t> frame_565() {
     return pixels;
 }
 
-void BM_Present2x_Ours(benchmark::State& state) {
-    const std::vector<uint16_t> frame = frame_565();
-    const PlatformImage image{reinterpret_cast<const uint8_t*>(frame.data()), W, H, W * 2, 16};
+PlatformGamma identity_gamma() {
     PlatformGamma identity;
     for (int32_t v = 0; v < 256; ++v) {
         identity.red[v] = identity.green[v] = identity.blue[v] = static_cast<uint16_t>(v * 257);
     }
+    return identity;
+}
+
+// Our present of the frame into a 1280 x 960 XRGB picture.
+void present_ours(const std::vector<uint16_t>& frame, const PlatformGamma& gamma,
+                  uint32_t* window) {
+    const PlatformImage image{reinterpret_cast<const uint8_t*>(frame.data()), W, H, W * 2, 16};
+    sdl_convert_image(&image, &gamma, window, 2 * W * 4, 2 * W, 2 * H);
+}
+
+// A peer's picture counts only when it shows what ours does (each channel within the rounding
+// of 5 and 6 bits to 8).
+bool same_picture(const SDL_Surface* window, const std::vector<uint16_t>& frame) {
+    std::vector<uint32_t> ours(static_cast<size_t>(2 * W) * 2 * H);
+    present_ours(frame, identity_gamma(), ours.data());
+    for (int32_t y = 0; y < 2 * H; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(window->pixels) + static_cast<size_t>(y) * window->pitch);
+        for (int32_t x = 0; x < 2 * W; ++x) {
+            const uint32_t a = row[x], b = ours[static_cast<size_t>(y) * 2 * W + x];
+            for (int32_t shift : {0, 8, 16}) {
+                const int32_t d = static_cast<int32_t>((a >> shift) & 0xFF) -
+                                  static_cast<int32_t>((b >> shift) & 0xFF);
+                if (d > 7 || d < -7) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void BM_Present2x_Ours(benchmark::State& state) {
+    const std::vector<uint16_t> frame = frame_565();
+    const PlatformGamma identity = identity_gamma();
     std::vector<uint32_t> window(static_cast<size_t>(2 * W) * 2 * H);
     for (auto _ : state) {
-        sdl_convert_image(&image, &identity, window.data(), 2 * W * 4, 2 * W, 2 * H);
+        present_ours(frame, identity, window.data());
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
@@ -183,11 +215,64 @@ void BM_Present2x_SdlSoftwareRenderer(benchmark::State& state) {
         benchmark::DoNotOptimize(window->pixels);
         benchmark::ClobberMemory();
     }
+    if (!same_picture(window, frame)) state.SkipWithError("the picture differs from ours");
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(window);
 }
 BENCHMARK(BM_Present2x_SdlSoftwareRenderer)->Unit(benchmark::kMicrosecond);
+
+// SDL's fastest software paths to a 32-bit window surface, as SDL_UpdateWindowSurface shows it
+// (the push to the X server is left out, as it is in ours): a blit converts the frame to the
+// window's format at 1x, then a scaled blit between surfaces of one format stretches it.
+void BM_Present2x_SdlBlitScaled(benchmark::State& state) {
+    std::vector<uint16_t> frame = frame_565();
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), W, H, 16, W * 2, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* converted = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* window =
+        SDL_CreateRGBSurfaceWithFormat(0, 2 * W, 2 * H, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Rect at{0, 0, 2 * W, 2 * H};
+    for (auto _ : state) {
+        SDL_BlitSurface(source, nullptr, converted, nullptr);
+        SDL_BlitScaled(converted, nullptr, window, &at);
+        benchmark::DoNotOptimize(window->pixels);
+        benchmark::ClobberMemory();
+    }
+    if (!same_picture(window, frame)) state.SkipWithError("the picture differs from ours");
+    for (SDL_Surface* s : {source, converted, window}) SDL_FreeSurface(s);
+}
+BENCHMARK(BM_Present2x_SdlBlitScaled)->Unit(benchmark::kMicrosecond);
+
+// ... and the software renderer with a texture in the window's own format: the frame converted
+// into the locked texture, then a scaled copy that needs no conversion.
+void BM_Present2x_SdlRgb888Texture(benchmark::State& state) {
+    const std::vector<uint16_t> frame = frame_565();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_Surface* window =
+        SDL_CreateRGBSurfaceWithFormat(0, 2 * W, 2 * H, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(window);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
+    const SDL_Rect at{0, 0, 2 * W, 2 * H};
+    for (auto _ : state) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        SDL_LockTexture(texture, nullptr, &pixels, &pitch);
+        SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_RGB565, frame.data(), W * 2, SDL_PIXELFORMAT_RGB888,
+                          pixels, pitch);
+        SDL_UnlockTexture(texture);
+        SDL_RenderCopy(renderer, texture, nullptr, &at);
+        SDL_RenderPresent(renderer);
+        benchmark::DoNotOptimize(window->pixels);
+        benchmark::ClobberMemory();
+    }
+    if (!same_picture(window, frame)) state.SkipWithError("the picture differs from ours");
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(window);
+}
+BENCHMARK(BM_Present2x_SdlRgb888Texture)->Unit(benchmark::kMicrosecond);
 
 // --- loading the game's 90 bitmaps ---
 

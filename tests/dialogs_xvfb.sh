@@ -19,74 +19,96 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
 
 work=$(mktemp -d)
 xvfb_pid=""
+probe_pid=""
 cleanup() {
+    [[ -n "$probe_pid" ]] && kill -- "-$probe_pid" 2>/dev/null
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-
-export DISPLAY=":$(head -1 "$work/display")"
+source "$(dirname "$0")/xvfb_support.bash"
+start_xvfb 1280x1024 || exit 1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local"
 export XDG_CACHE_HOME="$work/home/.cache" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 export GIO_USE_VFS=local GDK_BACKEND=x11 VELLANOR_DIALOGS="$helper"
-unset WAYLAND_DISPLAY
 mkdir -p "$HOME" "$work/files/sub"
 touch "$work/files/alpha.txt" "$work/files/beta.dat"
 files="$work/files"
 
 failures=0
+# How often a case runs its key sequence before it counts as failed: keys that reach a dialog
+# still settling (a chooser loading its folder) can be lost, which shows in the result.
+ATTEMPTS=3
+# Seconds after the keys by which a dialog that took them all has closed.
+KEYS_TAKEN_BOUND=30
 
-# check NAME WINDOW_TITLE EXPECTED "KEYS..." PROBE_ARGS...: runs the probe, waits for the
-# dialog's window, focuses it, sends the keys (each word "type:TEXT" or a key name), and
-# compares the probe's last line with EXPECTED.
-check() {
-    local name=$1 title=$2 expected=$3 keys=$4
-    shift 4
-    timeout 90 "$probe" "$@" >"$work/out" 2>"$work/err" &
-    local probe_pid=$!
-    local window
-    window=$(timeout 45 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
-    if [[ -z "$window" ]]; then
-        echo "FAIL $name: no window \"$title\" appeared"
-        kill "$probe_pid" 2>/dev/null
-        wait "$probe_pid" 2>/dev/null
-        failures=$((failures + 1))
-        return
-    fi
-    sleep 1.5 # the chooser loads its folder after the window maps
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    sleep 0.3
-    local key
-    for key in $keys; do
-        if [[ $key == type:* ]]; then
-            xdotool type --delay 40 "${key#type:}"
+# attempt TITLE "KEYS..." PROBE_ARGS...: runs the probe, waits for the dialog's window to be
+# mapped and focused, sends the keys (each word "type:TEXT" or a key name), waits for the probe
+# to end and sets got to its last line (or to what went wrong).
+attempt() {
+    local title=$1 keys=$2
+    shift 2
+    wait_gone "^$title\$" || { got="(an earlier dialog is still open)"; return; }
+    # timeout leads a process group of its own: the probe and the helper it starts.
+    timeout -k 5 900 "$probe" "$@" >"$work/out" 2>"$work/err" &
+    probe_pid=$!
+    if find_window "^$title\$" "$probe_pid" >/dev/null &&
+        focus_window "^$title\$" "$probe_pid" >/dev/null; then
+        local key
+        for key in $keys; do
+            if [[ $key == type:* ]]; then
+                xdotool type --delay 40 "${key#type:}"
+            else
+                xdotool key "$key"
+            fi
+        done
+        # A dialog that took every key closes within moments, however busy the machine; one
+        # still open long after lost some (to a chooser still loading its folder). A closed
+        # one may take its time to hand its result over.
+        local rc=124
+        wait_gone_within "^$title\$" "$KEYS_TAKEN_BOUND" && { wait_exit "$probe_pid"; rc=$?; }
+        if [[ $rc -eq 124 ]]; then
+            got="(the dialog was still open $KEYS_TAKEN_BOUND s after the keys)"
         else
-            xdotool key "$key"
+            got=$(tail -n 1 "$work/out")
         fi
-        sleep 0.5
-    done
-    wait "$probe_pid"
-    local got
-    got=$(tail -1 "$work/out")
-    if [[ "$got" == "$expected" ]]; then
-        echo "ok   $name"
     else
-        echo "FAIL $name: expected \"$expected\", got \"$got\""
-        cat "$work/out" "$work/err"
-        failures=$((failures + 1))
+        got="(no dialog to type into)"
     fi
+    kill -- "-$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+    probe_pid=""
+}
+
+# check NAME WINDOW_TITLE EXPECTED "KEYS..." PROBE_ARGS...: compares the probe's result with
+# EXPECTED, running the sequence again when it differs.
+check() {
+    local name=$1 title=$2 expected=$3 keys=$4 try got
+    shift 4
+    for try in $(seq "$ATTEMPTS"); do
+        attempt "$title" "$keys" "$@"
+        if [[ "$got" == "$expected" ]]; then
+            local note=""
+            [[ $try -gt 1 ]] && note=" (attempt $try)"
+            echo "ok   $name$note"
+            return
+        fi
+        # The probe's own output, for telling why an attempt failed.
+        echo "     $name: attempt $try got \"$got\"; the probe printed:"
+        cat "$work/out" "$work/err"
+    done
+    echo "FAIL $name: expected \"$expected\", got \"$got\" in $ATTEMPTS attempts"
+    cat "$work/out"
+    failures=$((failures + 1))
 }
 
 check "open: preset folder and name" "Probe Open" "result=$files/alpha.txt" "Return" \
     open "Probe Open" "$files/alpha.txt" "Text|*.txt|All|*.*" 2
-check "open: typed path" "Probe Open" "result=$files/beta.dat" "type:$files/beta.dat Return" \
-    open "Probe Open" @none "Data|*.dat" 1
+# A typed path goes into the location field opened with ctrl+l: a leading "/" typed into the
+# file list opens it too, but on a busy machine the rest can reach the list's search first.
+check "open: typed path" "Probe Open" "result=$files/beta.dat" \
+    "ctrl+l type:$files/beta.dat Return" open "Probe Open" @none "Data|*.dat" 1
 # The first Escape closes the name field's completion list, the second the dialog.
 check "open: Escape" "Probe Open" "result=" "Escape Escape" \
     open "Probe Open" "$files/alpha.txt" @none 0
@@ -98,7 +120,7 @@ check "save: Escape" "Probe Save" "result=" "Escape" save "Probe Save" "$files/n
 check "folder: initial folder" "Probe Folder" "result=$files/sub/" "Return" \
     folder "Probe Folder" "$files/sub"
 check "folder: root" "Probe Folder" "result=/" "Return" folder "Probe Folder" /
-check "folder: typed path" "Probe Folder" "result=$files/sub/" "type:$files/sub Return" \
+check "folder: typed path" "Probe Folder" "result=$files/sub/" "ctrl+l type:$files/sub Return" \
     folder "Probe Folder" /
 check "folder: Escape" "Probe Folder" "result=" "Escape" folder "Probe Folder" "$files"
 check "colour: preset colour" "Colour" "result=1" "Return" colour

@@ -24,16 +24,18 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/xvfb_support.bash"
 
 # --- start-up failures: no X display at all, and no sound device ---
 # Output goes to files, not pipes: a helper process the libraries leave behind must not hold
 # the test up; -k kills a game that ignores the first signal.
 (cd "$build" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy \
-    timeout -k 5 20 "$game" >"$work/no-display.log" 2>&1); rc=$?
+    timeout -k 5 "$XVFB_BOUND" "$game" >"$work/no-display.log" 2>&1); rc=$?
 out=$(cat "$work/no-display.log")
 [[ $rc -eq 0 ]] || fail "no display: exit code $rc"
 grep -q "Could Not Initialize 640x480x16 Display" <<<"$out" || fail "no display: got '$out'"
-(cd "$build" && SDL_AUDIODRIVER=nosuchdriver timeout -k 5 20 "$game" >"$work/no-sound.log" 2>&1)
+(cd "$build" && SDL_AUDIODRIVER=nosuchdriver timeout -k 5 "$XVFB_BOUND" "$game" \
+    >"$work/no-sound.log" 2>&1)
 rc=$?
 out=$(cat "$work/no-sound.log")
 [[ $rc -eq 0 ]] || fail "no sound: exit code $rc"
@@ -51,17 +53,13 @@ printf '0 -\n1 space\n2 -\n3 right\n4 -\n' >"$work/script-moved"
 mv "$work/ref-moved/frame-000060.bmp" "$work/ref/moved.bmp"
 
 # --- the game under Xvfb at 1280 x 1024: the 640 x 480 picture at 2x, 32 rows from the top ---
-source "$(dirname "$0")/xvfb_support.bash"
 start_xvfb 1280x1024 || exit 1
-(cd "$build" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
+# VELLANOR_STATS counts the presented frames in the log: how far the game has got.
+(cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
-window=$(timeout -k 5 20 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
-[[ -n "$window" ]] || { echo "FAIL: no Vellanor window"; exit 1; }
-# Without a window manager nothing gives the window the keyboard focus: give it.
-xdotool mousemove 640 512 windowfocus --sync "$window" 2>/dev/null || true
-sleep 1.5
+find_window Vellanor "$game_pid" >/dev/null || fail "no Vellanor window: $(cat "$work/game.log")"
 
-shot() { timeout -k 5 20 import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
+shot() { timeout -k 5 "$XVFB_BOUND" import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
 # The region (x, y, w, h) of the 640 x 480 picture, from a screenshot, at 1x.
 crop_shot() { convert "$work/$1.png" -crop 1280x960+0+32 +repage -sample 640x480 \
     -crop "$3x$4+$2" +repage "$work/$1-$5.png"; }
@@ -70,38 +68,55 @@ crop_ref() { convert "$work/ref/$1" -crop "$3x$4+$2" +repage "$work/ref-$5.png";
 differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
 same() { awk -v d="$(differ "$1" "$2")" 'BEGIN { exit !(d != "" && d < 0.02) }'; }
 
-# Takes screenshots until the region of the picture equals the replay's frame there (a loaded
-# machine may take a while to draw), up to 10 s. Leaves the matching shot as NAME.png.
+# Takes screenshots until the region of the picture equals the replay's frame there, while the
+# game runs (a loaded machine may take a while to draw). Leaves the matching shot as NAME.png.
 shows() {
-    local name=$1 frame=$2 at=$3 w=$4 h=$5
+    local name=$1 frame=$2 at=$3 w=$4 h=$5 end=$((SECONDS + XVFB_BOUND))
     crop_ref "$frame" "$at" "$w" "$h" "$name"
-    for _ in $(seq 20); do
+    while kill -0 "$game_pid" 2>/dev/null && ((SECONDS < end)); do
         shot "$name"
         crop_shot "$name" "$at" "$w" "$h" region
         same "$work/$name-region.png" "$work/ref-$name.png" && return 0
-        sleep 0.5
     done
-    echo "MAE $(differ "$work/$name-region.png" "$work/ref-$name.png")"
+    kill -0 "$game_pid" 2>/dev/null || echo "the game ended: $(tail -n 3 "$work/game.log")"
+    [[ -f "$work/$name-region.png" ]] && echo "MAE $(differ "$work/$name-region.png" "$work/ref-$name.png")"
     return 1
 }
+
+# A tap: the game counts a key let go within one frame as down for one read, as the replay's
+# one-frame presses are.
+tap() { xdotool key --delay 0 "$1"; }
 
 shows instructions frame-000001.bmp 80+90 320 160 || fail "instructions text differs from the replay"
 echo "ok: the instructions screen shows its text"
 
-xdotool keydown space; sleep 0.1; xdotool keyup space
+# The window is focused once it shows its first picture: SDL may have replaced the window it
+# mapped first. The pointer goes over it too, as a player's would be.
+xdotool mousemove 640 512 2>/dev/null
+focus_window Vellanor "$game_pid" >/dev/null || fail "the Vellanor window took no focus"
+
+tap space
 shows play frame-000003.bmp 32+32 384 32 || fail "the play frame shows no maze"
 echo "ok: a play frame shows the maze"
 
-xdotool keydown Right; sleep 0.3; xdotool keyup Right
+tap Right
 shows moved moved.bmp 64+64 32 32 || fail "the bee did not leave its start tile"
 echo "ok: the bee moves after an arrow key"
 
-xdotool keydown Escape; sleep 0.1; xdotool keyup Escape
-escaped=$(date +%s.%N)
+tap Escape
+escaped=$(stats_frames "$work/game.log")
 shows credits frame-000008.bmp 48+45 150 280 || fail "the credits do not show"
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 12 s after Escape"
+# The credits roll for 481 frames and the game ends: wait for that as long as frames keep
+# being presented; a game that presents far more, or none for the bound, is stuck.
+end=$((SECONDS + XVFB_BOUND))
+seen=$escaped
+while kill -0 "$game_pid" 2>/dev/null; do
+    now=$(stats_frames "$work/game.log")
+    [[ $now -gt $seen ]] && { seen=$now; end=$((SECONDS + XVFB_BOUND)); }
+    [[ $((seen - escaped)) -le 2000 ]] || fail "the game still runs $((seen - escaped)) frames after Escape"
+    ((SECONDS < end)) || fail "the game presented no frame for $XVFB_BOUND s after Escape"
+    sleep "$XVFB_POLL"
+done
 wait "$game_pid"; rc=$?; game_pid=
-elapsed=$(awk -v s="$escaped" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
 [[ $rc -eq 0 ]] || fail "exit code $rc after Escape"
-echo "ok: Escape shows the credits and ends with code 0 ($elapsed s after Escape)"
+echo "ok: Escape shows the credits and ends with code 0 (about $((seen - escaped)) frames after Escape)"

@@ -7,12 +7,13 @@ build=$(cd "$1" && pwd)
 demo="$build/examples/fxdemo"
 [[ -x "$demo" ]] || { echo "skipped: fxdemo is not built"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/xvfb_support.bash"
 # SDL's video drivers keep some allocations past SDL_Quit; in a sanitizer build the leak check
 # would report those, not ours (the unit tests check the runtime's own memory).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 scenes="shadow|fill mask|light map|brighten rectangle|translucent|buffered drawing|gamma fade"
-out=$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 "$demo" --frames 21 2>&1)
+out=$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -k 5 "$XVFB_BOUND" "$demo" --frames 21 2>&1)
 rc=$?
 [[ $rc -eq 0 ]] || fail "offscreen: exit code $rc: $out"
 [[ $(grep -cE "^fxdemo: ($scenes)$" <<<"$out") -eq 7 ]] || fail "offscreen: scenes were '$out'"
@@ -31,15 +32,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/xvfb_support.bash"
 start_xvfb 1024x768 || exit 1
-SDL_AUDIODRIVER=dummy FXDEMO_FRAMES=420 "$demo" >"$work/demo.log" 2>&1 &
+# The last scene fades to black: the picture is looked for before it begins.
+SDL_AUDIODRIVER=dummy FXDEMO_FRAMES=420 timeout -k 5 900 "$demo" >"$work/demo.log" 2>&1 &
 demo_pid=$!
-xdotool search --sync --name fxdemo >/dev/null 2>&1 || fail "no fxdemo window"
-sleep 1
-import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
-mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:int(mean*1000)]' info:)
-[[ $mean -gt 20 ]] || fail "the window shows nothing (mean $mean/1000)"
+find_window fxdemo "$demo_pid" >/dev/null || fail "no fxdemo window: $(cat "$work/demo.log")"
+mean=0
+while kill -0 "$demo_pid" 2>/dev/null && ! grep -q "^fxdemo: gamma fade$" "$work/demo.log"; do
+    timeout -k 5 "$XVFB_BOUND" import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
+    mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:int(mean*1000)]' info:)
+    [[ $mean -gt 20 ]] && break
+done
+[[ $mean -gt 20 ]] || fail "the window showed nothing before the last scene (mean $mean/1000)"
 wait "$demo_pid"
 rc=$?
 demo_pid=

@@ -95,15 +95,52 @@ void run_child(const std::string& test, std::vector<std::string> environment) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test << ": status " << status;
 }
 
-// The child's part: open the device, play the sound and let it be written out.
+// How many frames of the disk driver's output carry the sound; false when a frame is neither
+// the sound nor silence.
+bool count_sound_frames(const std::vector<uint8_t>& bytes, int32_t* frames, std::string* error) {
+    *frames = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        int16_t left, right;
+        std::memcpy(&left, &bytes[i], 2);
+        std::memcpy(&right, &bytes[i + 2], 2);
+        if (left == LEFT_VALUE && right == RIGHT_VALUE) {
+            ++*frames;
+        } else if (left != 0 || right != 0) {
+            *error = "frame " + std::to_string(i / 4) + ": " + std::to_string(left) + ", " +
+                     std::to_string(right);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The output holds the whole sound and silence after it: the sound has been mixed out.
+bool played_through(const std::vector<uint8_t>& bytes) {
+    int32_t frames = 0;
+    std::string error;
+    if (!count_sound_frames(bytes, &frames, &error) || frames < SOUND_FRAMES) return false;
+    size_t last = bytes.size() / 4 * 4;
+    return last >= 4 && bytes[last - 4] == 0 && bytes[last - 3] == 0 && bytes[last - 2] == 0 &&
+           bytes[last - 1] == 0;
+}
+
+// The child's part: open the device, play the sound and wait until the driver has written it
+// out (a busy machine runs the mixer late, so the file is watched rather than a time waited).
 TEST(SdlAudio, ChildPlaysIntoTheDiskDriver) {
     const char* wav = std::getenv("VELLANOR_SDL_AUDIO_CHILD");
     if (!wav) GTEST_SKIP() << "run by SdlAudio.APlayedSoundIsWrittenByTheDiskDriver";
+    const char* output = std::getenv("SDL_DISKAUDIOFILE");
+    ASSERT_NE(output, nullptr);
     ASSERT_TRUE(platform_select("sdl"));
     ASSERT_EQ(sounds_init(10), 1);
     ASSERT_EQ(sound_load(1, wav), 1);
     sound_play(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Only a stuck mixer reaches this bound.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!played_through(read_file(output))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the sound was never written out";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     sounds_free_all();
 }
 
@@ -125,16 +162,8 @@ TEST(SdlAudio, APlayedSoundIsWrittenByTheDiskDriver) {
     std::remove(output.c_str());
     rmdir(directory.c_str());
     int32_t frames_with_sound = 0;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        int16_t left, right;
-        std::memcpy(&left, &bytes[i], 2);
-        std::memcpy(&right, &bytes[i + 2], 2);
-        if (left == LEFT_VALUE && right == RIGHT_VALUE)
-            ++frames_with_sound;
-        else
-            ASSERT_TRUE(left == 0 && right == 0)
-                << "frame " << i / 4 << ": " << left << ", " << right;
-    }
+    std::string error;
+    ASSERT_TRUE(count_sound_frames(bytes, &frames_with_sound, &error)) << error;
     EXPECT_EQ(frames_with_sound, SOUND_FRAMES) << "of " << bytes.size() / 4 << " frames written";
 }
 
