@@ -35,8 +35,7 @@ printf '0 -\n' >"$work/script"
 start_game() {
     (cd "$build" && SDL_AUDIODRIVER="${audio:-dummy}" exec "$game" "$@") >"$work/game.log" 2>&1 &
     game_pid=$!
-    window=$(timeout -k 5 30 xdotool search --sync --name Vellanor 2>/dev/null | head -n 1)
-    [[ -n "$window" ]] || fail "no Vellanor window"
+    window=$(find_window Vellanor "$game_pid") || fail "no Vellanor window: $(cat "$work/game.log")"
 }
 
 # The client area of the game's window: WIDTHxHEIGHT+X+Y in screen coordinates.
@@ -47,11 +46,20 @@ geometry() {
         END { printf "%sx%s+%s+%s\n", w, h, x, y }'
 }
 
+# The game's visible window now: SDL may replace the window it mapped first.
+refresh_window() {
+    local now
+    now=$(xdotool search --onlyvisible --name Vellanor 2>/dev/null | head -n 1)
+    [[ -n "$now" ]] && window=$now
+    return 0
+}
+
 # Waits until the window's geometry is the one given (the window manager and the game take
-# their time on a loaded machine); a stuck case ends after 60 s.
+# their time on a loaded machine); only a stuck case reaches the bound.
 await_geometry() {
-    local want=$1 what=$2 got=
-    for _ in $(seq 600); do
+    local want=$1 what=$2 got= end=$((SECONDS + XVFB_BOUND))
+    while ((SECONDS < end)); do
+        refresh_window
         got=$(geometry)
         [[ "$got" == "$want" ]] && { echo "ok: $what is $want"; return 0; }
         sleep 0.1
@@ -60,6 +68,7 @@ await_geometry() {
 }
 
 toggle() {
+    refresh_window
     xdotool mousemove 10 10 windowfocus --sync "$window" 2>/dev/null || true
     xdotool key --clearmodifiers alt+Return
 }
@@ -67,9 +76,9 @@ toggle() {
 # The picture at PLACE (WIDTHxHEIGHT+X+Y on the screen) shows the instructions screen, and the
 # strip left of it is black. Retries until the game has drawn it.
 shows_picture() {
-    local place=$1 what=$2 d=
+    local place=$1 what=$2 d= end=$((SECONDS + XVFB_BOUND))
     convert "$work/ref/frame-000001.bmp" -crop 320x160+80+90 +repage "$work/ref-text.png"
-    for _ in $(seq 100); do
+    while ((SECONDS < end)); do
         timeout -k 5 20 import -window root "$work/shot.png" 2>/dev/null || fail "screenshot"
         convert "$work/shot.png" -crop "$place" +repage -sample 640x480\! \
             -crop 320x160+80+90 +repage "$work/text.png"
@@ -140,11 +149,15 @@ stop_all
 
 # --- a laptop's 1366 x 768 with a panel: the usable area is 1366 x 740 from row 28 ---
 # Xvfb forgets the root window's properties when its last client leaves: -noreset keeps them.
+: >"$work/display" # emptied here: the server's own redirection may come after the first look
 Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 300); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+end=$((SECONDS + XVFB_BOUND))
+until [[ -s "$work/display" ]]; do
+    ((SECONDS < end)) && kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
 export DISPLAY=":$(head -n 1 "$work/display")"
 xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA 0,28,1366,740
 start_game
@@ -165,15 +178,18 @@ if command -v openbox >/dev/null; then
     start_xvfb 1280x1024 || exit 1
     openbox >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    end=$((SECONDS + XVFB_BOUND))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        ((SECONDS < end)) || fail "openbox did not start: $(cat "$work/openbox.log")"
         sleep 0.1
     done
     start_game
     await_geometry 1280x1024+0+0 "full screen with a window manager"
     toggle
     # The frame's extents (left, right, top, bottom), once the window has its frame.
-    for _ in $(seq 300); do
+    end=$((SECONDS + XVFB_BOUND))
+    while ((SECONDS < end)); do
+        refresh_window
         extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
         [[ -n "$extents" && "$extents" != "0, 0, 0, 0" ]] && break
         sleep 0.1

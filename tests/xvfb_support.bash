@@ -13,6 +13,7 @@ XVFB_POLL=0.1
 # start_xvfb WIDTHxHEIGHT: starts Xvfb on a display number it picks itself (so parallel tests
 # never share one), exports DISPLAY and sets xvfb_pid.
 start_xvfb() {
+    : >"$work/display" # emptied here: the server's own redirection may come after the first look
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local end=$((SECONDS + XVFB_BOUND))
