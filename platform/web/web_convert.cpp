@@ -1,4 +1,5 @@
 // Converts a back buffer of any depth through the gamma ramp into the canvas's RGBA bytes.
+#include "platform/pixel_format.h"
 #include "platform/web/web_internal.h"
 
 #include <cstddef>
@@ -15,19 +16,12 @@ struct RampTables {
 
 RampTables ramp_tables{};
 
-void identity_ramp(PlatformGamma* gamma) {
-    for (int32_t v = 0; v < 256; ++v) {
-        const auto entry = static_cast<uint16_t>(v * 257);
-        gamma->red[v] = gamma->green[v] = gamma->blue[v] = entry;
-    }
-}
-
 const RampTables& tables_for(const PlatformGamma* gamma) {
     PlatformGamma wanted;
     if (gamma) {
         wanted = *gamma;
     } else {
-        identity_ramp(&wanted);
+        gamma_identity_ramp(&wanted);
     }
     RampTables& t = ramp_tables;
     if (t.ready && std::memcmp(&t.gamma, &wanted, sizeof wanted) == 0) return t;
@@ -54,12 +48,8 @@ void convert_row(const uint8_t* row, int32_t width, int32_t depth, const RampTab
     for (int32_t x = 0; x < width; ++x, out += 4) {
         switch (depth) {
         case 16: {
-            const auto v = static_cast<uint16_t>(row[x * 2] | row[x * 2 + 1] << 8);
-            const auto r5 = static_cast<uint8_t>(v >> 11);
-            const auto g6 = static_cast<uint8_t>((v >> 5) & 63);
-            const auto b5 = static_cast<uint8_t>(v & 31);
-            put(out, t, static_cast<uint8_t>(r5 << 3 | r5 >> 2),
-                static_cast<uint8_t>(g6 << 2 | g6 >> 4), static_cast<uint8_t>(b5 << 3 | b5 >> 2));
+            const Rgb888 c = rgb565_expand(static_cast<uint16_t>(row[x * 2] | row[x * 2 + 1] << 8));
+            put(out, t, c.r, c.g, c.b);
             break;
         }
         case 24:

@@ -1,5 +1,6 @@
 // Pixel copies with pitch, 5-6-5 to 5-5-5 conversion and gamma; the self-pacing schedule.
 #include "platform/win32/win32_pixels.h"
+#include "platform/pixel_format.h"
 
 #include <cstddef>
 #include <cstring>
@@ -17,8 +18,8 @@ uint8_t ramp(const uint16_t* channel, uint32_t v) {
 // One 5-6-5 pixel through the ramp (null: none), packed again as `layout` asks.
 uint32_t convert(uint16_t v, const PlatformGamma* gamma, Win32PixelLayout layout) {
     if (!gamma && layout == WIN32_PIXELS_555) return to_555(v);
-    uint32_t r5 = v >> 11, g6 = (v >> 5) & 63, b5 = v & 31;
-    uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
+    const Rgb888 c = rgb565_expand(v);
+    uint32_t r = c.r, g = c.g, b = c.b;
     if (gamma) {
         r = ramp(gamma->red, r);
         g = ramp(gamma->green, g);
@@ -26,7 +27,7 @@ uint32_t convert(uint16_t v, const PlatformGamma* gamma, Win32PixelLayout layout
     }
     if (layout == WIN32_PIXELS_8888) return (r << 16) | (g << 8) | b;
     if (layout == WIN32_PIXELS_555) return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    return rgb565_pack(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
 } // namespace

@@ -2,20 +2,11 @@
 #include "tools/assetgen/file_formats.h"
 
 #include "tools/common/bmp_writer.h"
+#include "tools/common/byte_writer.h"
 
 #include <cstdio>
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
 
 void put_tag(std::vector<uint8_t>& out, const char* tag) {
     for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));

@@ -1,5 +1,6 @@
 // The one BMP writer of the tools and examples: header, grey palette, padded bottom-up rows.
 #include "tools/common/bmp_writer.h"
+#include "tools/common/byte_writer.h"
 
 #include <cstddef>
 
@@ -7,16 +8,6 @@ namespace {
 
 constexpr uint32_t HEADER_BYTES = 54;
 constexpr uint32_t PALETTE_ENTRIES = 256;
-
-void put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
 
 } // namespace
 
