@@ -91,13 +91,7 @@ std::vector<SoundAsset> sound_assets() {
 
 bool write_data_folder(const std::string& folder, const std::vector<BitmapAsset>& bitmaps,
                        const std::vector<SoundAsset>& sounds) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "assetgen: cannot make %s: %s\n", folder.c_str(),
-                     error.message().c_str());
-        return false;
-    }
+    if (!folder_make(folder)) return false;
     bool ok = true;
     for (const BitmapAsset& bitmap : bitmaps) {
         int32_t faults = bitmap.keyed ? image_keyed_black_faults(bitmap.image) : 0;

@@ -5,6 +5,7 @@
 #include "tools/common/byte_writer.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -48,4 +49,15 @@ bool file_write(const std::string& path, const std::vector<uint8_t>& bytes) {
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+bool folder_make(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "assetgen: cannot make %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
 }

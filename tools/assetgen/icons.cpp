@@ -59,13 +59,7 @@ std::vector<uint32_t> icon_pixels(int32_t size) {
 }
 
 bool write_icon_folder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "assetgen: cannot make %s: %s\n", folder.c_str(),
-                     error.message().c_str());
-        return false;
-    }
+    if (!folder_make(folder)) return false;
     bool ok = true;
     auto check = [&ok, &folder](bool written, const std::string& file) {
         if (written) return;
