@@ -1,6 +1,6 @@
 // Game controllers on the SDL host, through SDL's virtual joystick under the offscreen driver:
 // buttons and the left stick read as keys, combined with the keyboard, plugged in during play.
-#include "tests/screen_fixture.h"
+#include "platform/sdl/tests/sdl_fixture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -40,14 +40,10 @@ struct VirtualPad {
     }
 };
 
-class SdlGamepad : public ScreenTest {
+class SdlGamepad : public SdlTest {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ASSERT_TRUE(platform_select("sdl"));
-        ASSERT_TRUE(platform()->init());
-        ASSERT_NE(sprites_init(10), 0);
+        SdlTest::SetUp();
         ASSERT_EQ(screen_open(640, 480, 16, "Vellanor"), 1) << SDL_GetError();
     }
 };

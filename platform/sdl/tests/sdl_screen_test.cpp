@@ -1,7 +1,7 @@
 // The SDL host's display under SDL's offscreen video driver: open, the scaled and centred
 // present, focus, keys, Alt+Enter, device loss, quitting, the message box; and the conversion
 // of the back buffer. SDL events are pushed as SDL would deliver them.
-#include "tests/screen_fixture.h"
+#include "platform/sdl/tests/sdl_fixture.h"
 
 #include "platform/sdl/sdl_convert.h"
 #include "platform/sdl/sdl_fit.h"
@@ -22,16 +22,7 @@ namespace {
 
 constexpr int32_t W = 640, H = 480;
 
-class ScreenSdl : public ScreenTest {
-  protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ASSERT_TRUE(platform_select("sdl"));
-        ASSERT_TRUE(platform()->init());
-        ASSERT_NE(sprites_init(10), 0);
-    }
-};
+using ScreenSdl = SdlTest;
 
 SDL_Window* window() {
     return reinterpret_cast<SDL_Window*>(screen_window());
