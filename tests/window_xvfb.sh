@@ -168,8 +168,9 @@ kill "$game_pid"; wait "$game_pid"; game_pid=
 # runs where no sound device opens.
 audio=nosuchdriver start_game --window --nosound
 await_geometry 640x480+363+158 "the window of --window"
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||
-    fail "no 64 x 64 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+# Read whole first: grep -q leaving early would end xprop by SIGPIPE, a failure under pipefail.
+icon=$(xprop -id "$window" _NET_WM_ICON 2>&1)
+[[ "$icon" == *"Icon (64 x 64)"* ]] || fail "no 64 x 64 icon: ${icon:0:200}"
 echo "ok: the window shows the bee's icon"
 stop_all
 
@@ -198,7 +199,8 @@ if command -v openbox >/dev/null; then
     [[ -n "$bottom" ]] || fail "no frame extents from the window manager"
     x=$(( left + (1280 - left - right - 640) / 2 )); y=$(( top + (1024 - top - bottom - 480) / 2 ))
     await_geometry "640x480+$x+$y" "the framed window"
-    xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE_HORZ ||
+    actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS 2>&1)
+    [[ "$actions" == *_NET_WM_ACTION_MAXIMIZE_HORZ* ]] ||
         fail "the window manager may not maximise the window"
     echo "ok: the window can be maximised"
     toggle
