@@ -25,10 +25,21 @@ check() {
     mkdir -p "$work/$name/linux" "$work/$name/windows"
     "$linux_tool" --data "$build/data" --script "$script" --dump "$work/$name/linux" \
         --dump-frames "$frames" >"$work/$name/linux.out" 2>&1 || fail "$name: the Linux tool failed"
-    "$source_dir/tools/wine/wine-run" "$windows_tool" --data "$(win "$build/data")" \
-        --script "$(win "$script")" --dump "$(win "$work/$name/windows")" \
-        --dump-frames "$frames" >"$work/$name/windows.out" 2>"$work/$name/windows.err" ||
-        fail "$name: the Windows tool failed: $(cat "$work/$name/windows.err")"
+    # A run that ends before printing anything never reached the game (Wine's own start failed,
+    # as it rarely does when a shared prefix is busy): it is tried once more, and said so.
+    local attempt status
+    for attempt in 1 2; do
+        status=0
+        "$source_dir/tools/wine/wine-run" "$windows_tool" --data "$(win "$build/data")" \
+            --script "$(win "$script")" --dump "$(win "$work/$name/windows")" \
+            --dump-frames "$frames" >"$work/$name/windows.out" 2>"$work/$name/windows.err" ||
+            status=$?
+        [[ $status -eq 0 || -s "$work/$name/windows.out" ]] && break
+        echo "note: $name: the Windows tool ended with status $status before any output" \
+            "(attempt $attempt): $(cat "$work/$name/windows.err")"
+    done
+    [[ $status -eq 0 ]] ||
+        fail "$name: the Windows tool failed with status $status: $(cat "$work/$name/windows.err")"
     cmp "$work/$name/linux.out" "$work/$name/windows.out" ||
         fail "$name: the events differ: $(diff "$work/$name/linux.out" "$work/$name/windows.out" | head -5)"
     local dumped
