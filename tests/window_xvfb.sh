@@ -67,6 +67,27 @@ await_geometry() {
     fail "$what: want $want, got $got"
 }
 
+# The same for a framed window: its size exactly, its place within 4 pixels, as the window
+# manager may revise its frame's extents after the game has placed the window by them.
+await_near() {
+    local want=$1 what=$2 got= end=$((SECONDS + XVFB_BOUND))
+    local size=${want%%+*} place=${want#*+}
+    local want_x=${place%%+*} want_y=${place#*+}
+    while ((SECONDS < end)); do
+        refresh_window
+        got=$(geometry)
+        local gx=${got#*+}
+        local got_x=${gx%%+*} got_y=${gx#*+}
+        if [[ "${got%%+*}" == "$size" ]] && ((got_x - want_x <= 4 && want_x - got_x <= 4 &&
+                                               got_y - want_y <= 4 && want_y - got_y <= 4)); then
+            echo "ok: $what is $got (centred: $want)"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "$what: want $want, got $got"
+}
+
 toggle() {
     refresh_window
     xdotool mousemove 10 10 windowfocus --sync "$window" 2>/dev/null || true
@@ -177,11 +198,16 @@ stop_all
 # --- with a window manager (openbox) at 1280 x 1024: 2x and its frame do not fit ---
 if command -v openbox >/dev/null; then
     start_xvfb 1280x1024 || exit 1
-    openbox >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
+    # Started again if it ends before it manages the screen (on a loaded machine its first
+    # connection can fail).
     end=$((SECONDS + XVFB_BOUND))
+    wm_pid=
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
         ((SECONDS < end)) || fail "openbox did not start: $(cat "$work/openbox.log")"
+        if [[ -z "$wm_pid" ]] || ! kill -0 "$wm_pid" 2>/dev/null; then
+            openbox >"$work/openbox.log" 2>&1 &
+            wm_pid=$!
+        fi
         sleep 0.1
     done
     start_game
@@ -198,7 +224,7 @@ if command -v openbox >/dev/null; then
     IFS=', ' read -r left right top bottom <<<"$extents"
     [[ -n "$bottom" ]] || fail "no frame extents from the window manager"
     x=$(( left + (1280 - left - right - 640) / 2 )); y=$(( top + (1024 - top - bottom - 480) / 2 ))
-    await_geometry "640x480+$x+$y" "the framed window"
+    await_near "640x480+$x+$y" "the framed window"
     actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS 2>&1)
     [[ "$actions" == *_NET_WM_ACTION_MAXIMIZE_HORZ* ]] ||
         fail "the window manager may not maximise the window"
@@ -206,7 +232,7 @@ if command -v openbox >/dev/null; then
     toggle
     await_geometry 1280x1024+0+0 "full screen again with a window manager"
     toggle
-    await_geometry "640x480+$x+$y" "the framed window again"
+    await_near "640x480+$x+$y" "the framed window again"
 else
     echo "skipped: openbox is not installed, the window manager part"
 fi
