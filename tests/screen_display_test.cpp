@@ -177,13 +177,16 @@ TEST_F(ScreenTest, LostDisplayIsRecoveredInOneFlip) {
 
 TEST_F(ScreenTest, DrawingIntoALostBackBufferReloadsTheSprite) {
     open_display(64, 48, 16);
-    ASSERT_EQ(sprite_load(1, 0, write_bmp("lost_target", pattern_bmp(2, 2)).c_str()), 1);
-    const Surface* before = slot_of(1).surface;
+    ASSERT_EQ(sprite_load(1, 0, write_bmp("lost_target", Bmp{1, 1, 24, {0xFFFFFF}}).c_str()), 1);
+    // The file changes on disk: only a reload shows its new pixel. The allocator may hand the
+    // reloaded sprite the freed surface's address, so the address proves nothing.
+    write_bmp("lost_target", Bmp{1, 1, 24, {0x0000FF}});
     surface_lose_all();
     sprite_show(1, 0, 0);
     EXPECT_EQ(display_state().last_result, DDERR_SURFACELOST);
-    EXPECT_NE(slot_of(1).surface, before);
+    ASSERT_NE(slot_of(1).surface, nullptr);
     EXPECT_FALSE(slot_of(1).surface->lost);
+    EXPECT_EQ(get(slot_of(1).surface, 0, 0), 0x001Fu) << "read again from its changed file";
 }
 
 TEST_F(ScreenTest, FrameRateSetsThePeriod) {

@@ -218,13 +218,15 @@ TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
 
 TEST_F(ScreenSdl, DeviceResetIsALostDisplay) {
     ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
-    const std::string path = write_bmp("sdl_reset", pattern_bmp(4, 4));
+    const std::string path = write_bmp("sdl_reset", Bmp{1, 1, 24, {0xFFFFFF}});
     ASSERT_EQ(sprite_load(1, 0, path.c_str()), 1);
-    const Surface* before = slot_of(1).surface;
+    // A changed file shows that the sprite was read again; its address may be reused.
+    write_bmp("sdl_reset", Bmp{1, 1, 24, {0x0000FF}});
     push_type(SDL_RENDER_DEVICE_RESET);
     screen_flip();
     EXPECT_EQ(display_state().last_result, DDERR_SURFACELOST);
-    EXPECT_NE(slot_of(1).surface, before) << "mode-0 sprites are read again";
+    ASSERT_NE(slot_of(1).surface, nullptr);
+    EXPECT_EQ(get(slot_of(1).surface, 0, 0), 0x001Fu) << "mode-0 sprites are read again";
     screen_flip();
     EXPECT_EQ(display_state().last_result, SURFACE_OK);
 }
