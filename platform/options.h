@@ -4,15 +4,9 @@
 // Without any option every field keeps its default and the host behaves as it always has.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
-
-enum PlatformStartMode : int32_t {
-    PLATFORM_START_DEFAULT = 0,    // the host's own choice (SDL: desktop full screen)
-    PLATFORM_START_WINDOW = 1,     // --window
-    PLATFORM_START_FULLSCREEN = 2, // --fullscreen
-};
-
-constexpr int32_t PLATFORM_SCALE_MAX = 16;
 
 struct PlatformOptions {
     int32_t start_mode;   // a PlatformStartMode

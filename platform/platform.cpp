@@ -19,6 +19,8 @@ bool default_init() {
     return true;
 }
 
+void default_configure(const PlatformSettings*, PlatformSettingsChanged) {}
+
 bool default_display_open(int32_t, int32_t, int32_t, const char*, int32_t) {
     return false;
 }
@@ -110,6 +112,7 @@ template <typename Entry> void fill(Entry& entry, Entry fallback) {
 Platform with_defaults(const Platform& peer) {
     Platform p = peer;
     fill(p.init, default_init);
+    fill(p.configure, default_configure);
     fill(p.display_open, default_display_open);
     fill(p.display_close, default_nothing);
     fill(p.display_window, default_display_window);
@@ -164,6 +167,16 @@ void choose(const Platform* peer) {
 }
 
 } // namespace
+
+PlatformSettings platform_default_settings() {
+    PlatformSettings s{};
+    s.start_mode = PLATFORM_START_DEFAULT;
+    s.window_x = PLATFORM_NO_PLACE;
+    s.window_y = PLATFORM_NO_PLACE;
+    s.volume = PLATFORM_VOLUME_MAX;
+    s.extra_keys = true;
+    return s;
+}
 
 const Platform* platform() {
     Selection& s = selection();

@@ -8,6 +8,7 @@
 // written under the entry. No header outside platform/ includes a system's own headers.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 struct PlatformWindow; // a host window; each peer defines it privately, or never at all
@@ -60,6 +61,44 @@ constexpr int32_t PLATFORM_MB_ICONHAND = 0x10;        // an error
 constexpr int32_t PLATFORM_MB_ICONEXCLAMATION = 0x30; // a warning
 constexpr int32_t PLATFORM_MB_ICONASTERISK = 0x40;    // information
 constexpr int32_t PLATFORM_IDOK = 1;
+
+// --- what the player chose for the host: how the picture is shown and the sound played ---
+// The program's start-up fills it from the command line and the settings file; the game never
+// sees it, and with every field at its default (platform_default_settings) the host behaves
+// exactly as the game expects of it.
+
+enum PlatformStartMode : int32_t {
+    PLATFORM_START_DEFAULT = 0,    // the host's own choice (a desktop host: full screen)
+    PLATFORM_START_WINDOW = 1,     // in a window
+    PLATFORM_START_FULLSCREEN = 2, // full screen
+};
+
+constexpr int32_t PLATFORM_SCALE_MAX = 16;
+constexpr int32_t PLATFORM_VOLUME_MAX = 10;
+constexpr int32_t PLATFORM_NO_PLACE = INT32_MIN; // a window place not remembered: centred
+// The keys that steer besides the arrows (settings' remapping): up, left, right, down.
+constexpr int32_t PLATFORM_ARROW_COUNT = 4;
+
+struct PlatformSettings {
+    int32_t start_mode;   // a PlatformStartMode
+    int32_t window_scale; // the window's whole multiple of the picture; 0: the largest that fits
+    int32_t window_x,
+        window_y;       // the window's last place on the desktop; PLATFORM_NO_PLACE: centred
+    bool integer_scale; // whole multiples only, black around; false: fill the 4:3 box
+    bool no_sound;      // play without a device: audio_open opens a silent one
+    bool muted;         // the output is silent until unmuted
+    int32_t volume;     // the output's volume, 0..PLATFORM_VOLUME_MAX
+    bool extra_keys;    // the host's own keys (mute, volume, pause, screenshot) are on
+    uint8_t arrow_keys[PLATFORM_ARROW_COUNT]; // scan codes acting as up, left, right, down; 0: none
+};
+
+// Called by a host when the player changed a setting in the game (full screen or window, the
+// window's size or place, mute, volume): `settings` is the whole record as it now stands.
+using PlatformSettingsChanged = void (*)(const PlatformSettings* settings);
+
+// The defaults: start DEFAULT, scale 0, no place, fill, sound on and unmuted at full volume,
+// the host's keys on, no extra steering keys.
+PlatformSettings platform_default_settings();
 
 // --- dialogs: what a requester asks the host to show, and what comes back ---
 
@@ -121,6 +160,11 @@ struct Platform {
     // Called once by process_entry before game_main; false when the host cannot run at all
     // (process_entry then says so and exits). Default: true.
     bool (*init)();
+
+    // Called by the program's start-up before process_entry (never by the runtime or the game):
+    // what the player chose. The peer keeps its own copy of what it honours; `changed` (may be
+    // null) is called whenever the player changes a setting in the game. Default: nothing.
+    void (*configure)(const PlatformSettings* settings, PlatformSettingsChanged changed);
 
     // --- full-screen display (screen_open, screen_close, screen_flip) ---
     // Called by screen_open: opens the display window with a mode of that size and depth. The
