@@ -82,8 +82,8 @@ constexpr int32_t PLATFORM_ARROW_COUNT = 4;
 struct PlatformSettings {
     int32_t start_mode;   // a PlatformStartMode
     int32_t window_scale; // the window's whole multiple of the picture; 0: the largest that fits
-    int32_t window_x,
-        window_y;       // the window's last place on the desktop; PLATFORM_NO_PLACE: centred
+    // The window's last place on the desktop; PLATFORM_NO_PLACE: centred.
+    int32_t window_x, window_y;
     bool integer_scale; // whole multiples only, black around; false: fill the 4:3 box
     bool no_sound;      // play without a device: audio_open opens a silent one
     bool muted;         // the output is silent until unmuted
