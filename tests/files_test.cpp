@@ -1,6 +1,7 @@
 // The platform's file entries, and the loaders and the game on files that are not regular files:
 // a FIFO or a folder in place of a BMP or a WAV is refused at once, a huge file is read only as
 // far as its header says.
+// Built for POSIX hosts only: it makes FIFOs and reads /proc.
 #include "platform/headless/headless.h"
 #include "platform/host_files.h"
 #include "platform/platform.h"

@@ -1,5 +1,6 @@
 // draw_text and draw_score on the headless platform, each case in a child process of its own
 // (the runtime's tables are process-wide): the frame is read back from the present hook.
+// Built for POSIX hosts only: each case runs in a child process (fork).
 #include "game/drawing.h"
 #include "game/game_state.h"
 #include "game/text.h"

@@ -1,5 +1,6 @@
 // Test assets with one colour per sprite slot, the replay tool run as a subprocess, and the
 // parsing of its output lines and dumped frames.
+// Built for POSIX hosts only: it starts the replay tool as a child process.
 #include "tests/game_replay_fixture.h"
 
 #include "game/asset_table.h"

@@ -305,6 +305,9 @@ std::string path_of_length(size_t length) {
 }
 
 TEST_F(ScreenTest, PathsOf500BytesOrMoreAreRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows path holds at most 260 bytes";
+#endif
     open_display(64, 48, 16);
     const std::string longest = path_of_length(499);
     ASSERT_EQ(longest.size(), 499u);
