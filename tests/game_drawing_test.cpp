@@ -5,8 +5,8 @@
 #include "game/game_state.h"
 #include "game/text.h"
 #include "platform/headless/headless.h"
-#include "runtime/core/process.h"
 #include "platform/pixel_format.h"
+#include "runtime/core/process.h"
 #include "runtime/screen/screen.h"
 #include "tests/game_replay_fixture.h"
 
