@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OddFileLoads,
 TEST_F(ScreenTest, AHugeFileIsReadOnlyAsFarAsItsHeaderSays) {
     const std::string folder = fresh_folder("huge");
     const std::string path = folder + "/clear.bmp";
-    write_file(path, bmp_bytes(pattern_bmp(2, 2)));
+    write_file(path, bmp_file_bytes(pattern_bmp(2, 2)));
     constexpr off_t HUGE_SIZE = off_t{INT32_MAX} - 16;
     ASSERT_EQ(truncate(path.c_str(), HUGE_SIZE), 0);
 
