@@ -3,8 +3,8 @@
 // The order a program keeps: sprites_init first; then screen_open (or screen_open_windowed);
 // then sprite_load, because a sprite takes the open display's pixel format; then, per frame,
 // drawing into the back buffer and one screen_flip. Sprite slots run from 0 to the max_slot of
-// sprites_init; a slot outside them, or one that holds nothing, is ignored by every operation
-// (drawing it draws nothing, its queries answer 0). Colour components are 0..255. Positions are
+// sprites_init; a slot outside them is ignored by every operation (its queries answer 0), and
+// drawing a slot that holds nothing draws nothing. Colour components are 0..255. Positions are
 // in pixels from the screen's top-left corner and may lie partly or wholly off the screen:
 // drawing is clipped to it. One thread only.
 #pragma once
@@ -15,11 +15,12 @@ struct PlatformWindow;
 // A host window: the display's own, or one a program made and hands to screen_open_windowed.
 using ScreenWindow = PlatformWindow*;
 
-// sprite_load's modes.
-constexpr int32_t SPRITE_MODE_DEFAULT = 0; // an ordinary sprite, read again after a display loss
-constexpr int32_t SPRITE_MODE_SYSMEM =
-    1;                                  // pixels kept in system memory; survive a loss as they are
-constexpr int32_t SPRITE_MODE_MASK = 2; // an 8-bit file kept as raw bytes, a mask for the effects
+// sprite_load's modes: an ordinary sprite, read again from its file after a display loss; one
+// whose pixels are kept in system memory and survive a loss as they are; an 8-bit file kept as
+// raw bytes, a mask for the effects.
+constexpr int32_t SPRITE_MODE_DEFAULT = 0;
+constexpr int32_t SPRITE_MODE_SYSMEM = 1;
+constexpr int32_t SPRITE_MODE_MASK = 2;
 // sprite_depth of a mask sprite.
 constexpr int32_t MASK_DEPTH = -2;
 
@@ -69,11 +70,11 @@ int32_t screen_active();
 // 16-bit display each component is cut to its 5 or 6 bits.
 void screen_clear(int32_t red, int32_t green, int32_t blue);
 // The display's gamma ramp. With `capture` non-zero the ramp in use is remembered and nothing
-// changes; otherwise each channel's entries whose remembered value lies above that channel's
-// level * 256 are lowered to it (levels 0..255: 255 leaves a captured ramp as it is, 0 turns it
-// black; a higher level than before raises only the entries above the new cap). Unlike the
-// other operations, 0 is success; without an open display, or on a host without gamma, the
-// result is non-zero and nothing changes.
+// changes. Otherwise, per channel with its level 0..255, every entry whose remembered value lies
+// above level * 256 is set to level * 256, and the others keep their present value: 255 leaves a
+// captured ramp as it is but for entries above 65280, 0 turns it black, and after a fade a higher
+// level raises only the entries remembered above the new cap. Unlike the other operations, 0 is
+// success; without an open display the result is non-zero and nothing changes.
 int32_t screen_set_gamma(int32_t red, int32_t green, int32_t blue, int32_t capture);
 
 // --- the sprite table ---
