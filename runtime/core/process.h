@@ -31,8 +31,8 @@ void process_command_line(int argc, char** argv, char* out, int32_t size);
 // start, growing without limit), the requesters' file-name buffer and the string workspace.
 void runtime_prologue();
 
-// Suspends the thread for `milliseconds` (0 or below returns at once; a virtual host advances
-// its clock instead).
+// Suspends the thread for `milliseconds`; 0 or below waits no time, though a host may yield the
+// processor. A virtual host (headless) advances its clock instead.
 void sleep_ms(int32_t milliseconds);
 
 // The shutdown sequence: every sound and sprite freed, the keyboard released, the private heap
