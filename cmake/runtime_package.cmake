@@ -3,17 +3,12 @@
 # says find_package(VellanorRuntime) and links VellanorRuntime::runtime. Installed only on
 # request, apart from the game (which make install and the Debian package hold):
 #   cmake --install BUILD --component VellanorRuntime --prefix DIR
-include(GNUInstallDirs)
+# The libraries' include root is VELLANOR_INCLUDE_ROOT (the top CMakeLists.txt).
 include(CMakePackageConfigHelpers)
 
 set(VELLANOR_PACKAGE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/vellanor)
 set(VELLANOR_PACKAGE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VellanorRuntime)
 
-# A program includes "runtime/screen/screen.h" alike from the tree and from the installed copy.
-foreach(library vellanor_runtime vellanor_platform vellanor_tool_common)
-  set_target_properties(${library} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
-    "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${VELLANOR_PACKAGE_INCLUDE_DIR}>")
-endforeach()
 # The names a program links, in the tree as from the package.
 add_library(VellanorRuntime::runtime ALIAS vellanor_runtime)
 add_library(VellanorRuntime::platform ALIAS vellanor_platform)
@@ -26,8 +21,7 @@ set(VELLANOR_PACKAGE_TARGETS vellanor_runtime vellanor_platform vellanor_tool_co
 get_property(VELLANOR_PACKAGE_PEERS GLOBAL PROPERTY VELLANOR_PLATFORM_PEERS)
 if("sdl" IN_LIST VELLANOR_PACKAGE_PEERS)
   list(APPEND VELLANOR_PACKAGE_TARGETS vellanor_icon) # the SDL window's icon
-  set_target_properties(vellanor_icon PROPERTIES EXPORT_NAME icon INTERFACE_INCLUDE_DIRECTORIES
-    "$<BUILD_INTERFACE:${VELLANOR_ICON_DIR}>;$<INSTALL_INTERFACE:${VELLANOR_PACKAGE_INCLUDE_DIR}>")
+  set_target_properties(vellanor_icon PROPERTIES EXPORT_NAME icon)
 endif()
 
 install(TARGETS ${VELLANOR_PACKAGE_TARGETS} EXPORT VellanorRuntimeTargets
