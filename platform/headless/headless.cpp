@@ -2,6 +2,7 @@
 // keys, focus and display losses come from a script, and hooks see everything shown or heard.
 #include "platform/headless/headless.h"
 #include "platform/host_files.h"
+#include "platform/host_folders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +59,8 @@ struct HeadlessState {
     bool capture_audio = false;
     std::vector<int16_t> audio;
 
-    std::string data_folder; // what the game's `data` folder stands for; empty: no stand-in
+    std::string data_folder;     // what the game's `data` folder stands for; empty: no stand-in
+    std::string settings_folder; // where programs keep their settings; empty: nowhere
     PlatformSettings settings = platform_default_settings();
     PlatformSettingsChanged settings_changed = nullptr;
 };
@@ -286,6 +288,12 @@ void headless_configure(const PlatformSettings* settings, PlatformSettingsChange
     state().settings_changed = changed;
 }
 
+int32_t headless_settings_folder(const char* program, char* folder, int32_t size) {
+    const std::string& base = state().settings_folder;
+    if (base.empty() || !program || !*program) return host_folder_answer("", folder, size);
+    return host_folder_answer(base + "/" + program, folder, size);
+}
+
 // A name in the game's `data` folder opens from the stand-in folder when one is set.
 PlatformFile* headless_file_open(const char* path) {
     const std::string& folder = state().data_folder;
@@ -305,6 +313,7 @@ extern const Platform headless_platform = {
     .name = "headless",
     .description = "deterministic host: no window, no sound device, a virtual clock",
     .configure = headless_configure,
+    .settings_folder = headless_settings_folder,
     .display_open = headless_display_open_entry,
     .display_close = headless_display_close,
     .display_window = headless_display_window,
@@ -351,6 +360,10 @@ void headless_set_hooks(const HeadlessHooks& hooks) {
 
 void headless_set_data_folder(const char* folder) {
     state().data_folder = folder ? folder : "";
+}
+
+void headless_set_settings_folder(const char* folder) {
+    state().settings_folder = folder ? folder : "";
 }
 
 const PlatformSettings& headless_settings() {
