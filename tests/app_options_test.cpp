@@ -196,8 +196,8 @@ TEST_F(DataFolder, ADataWithoutTheFilesIsSkippedAndNamed) {
     make_data(root / "prefix/share/vellanor", true);
     AppDataSearch search = app_find_data(places(), MARKER);
     EXPECT_EQ(search.found, 2);
-    EXPECT_EQ(search.skipped,
-              (std::vector<std::string>{"./data", (root / "prefix/bin/data").string()}));
+    const std::string bin_data = app_data_folder_name((root / "prefix/bin").string());
+    EXPECT_EQ(search.skipped, (std::vector<std::string>{"./data", bin_data}));
 
     fs::remove_all(root / "work/data");
     std::FILE* f = std::fopen((root / "work/data").string().c_str(), "w"); // a file, not a folder
@@ -205,7 +205,7 @@ TEST_F(DataFolder, ADataWithoutTheFilesIsSkippedAndNamed) {
     std::fclose(f);
     search = app_find_data(places(), MARKER);
     EXPECT_EQ(search.found, 2);
-    EXPECT_EQ(search.skipped, std::vector<std::string>{(root / "prefix/bin/data").string()});
+    EXPECT_EQ(search.skipped, std::vector<std::string>{bin_data});
 }
 
 TEST(AppDataFolder, ExecutableFolderHoldsTheTests) {
