@@ -5,6 +5,7 @@
 #include "app/build_info.h"
 #include "app/data_folder.h"
 #include "app/options.h"
+#include "app/program_icon.h"
 #include "app/settings_file.h"
 #include "app/usage.h"
 #include "game/asset_table.h"
@@ -146,6 +147,7 @@ bool app_start(int argc, char** argv, int* exit_code) {
         *exit_code = EXIT_USAGE;
         return false;
     }
+    app_give_program_icon();
     configure_host(options);
     find_data();
     return true;

@@ -174,6 +174,10 @@ struct Platform {
     // (a desktop host: the user's configuration folder and the program's own below it); 0 when
     // the host keeps no settings. The folder need not exist yet. Default: 0.
     int32_t (*settings_folder)(const char* program, char* folder, int32_t size);
+    // Called by the program's start-up before process_entry: the program's icon for the windows
+    // the host opens (title bar, task switcher), `size` x `size` pixels, top row first, each
+    // 0xAARRGGBB; the pixels stay valid for the whole run. Default: nothing (no icon of its own).
+    void (*program_icon)(const uint32_t* pixels, int32_t size);
 
     // --- full-screen display (screen_open, screen_close, screen_flip) ---
     // Called by screen_open: opens the display window with a mode of that size and depth. The

@@ -71,6 +71,7 @@ extern const Platform sdl_platform = {
     .init = sdl_init,
     .executable_folder = host_executable_folder,
     .settings_folder = host_settings_folder,
+    .program_icon = sdl_program_icon,
     .display_open = sdl_display_open,
     .display_close = sdl_display_close,
     .display_window = sdl_display_window,
