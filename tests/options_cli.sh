@@ -65,7 +65,11 @@ if command -v groff >/dev/null; then
     for option in $(grep -oE -- '--[a-z]+' "$work/help.out" | sort -u); do
         grep -qF -- "$option" <<<"$text" || fail "the manual page lacks $option"
     done
-    echo "ok: the manual page formats cleanly and names every option"
+    for want in "-sN" "--scale=N" "Pause" "F12" "XDG_PICTURES_DIR" "vellanor/settings.ini" \
+        "host_keys" "arrows"; do
+        grep -qF -- "$want" <<<"$text" || fail "the manual page lacks $want"
+    done
+    echo "ok: the manual page formats cleanly and names every option, the host's keys and the settings"
 fi
 
 # No data anywhere: a copy of the game in a folder of its own, started from a folder with an

@@ -283,6 +283,8 @@ void headless_sleep_ms(int32_t milliseconds) {
     platform_exit_process(code);
 }
 
+// Honours none of the settings (the virtual display and audio are the same whatever was chosen);
+// keeps them for headless_settings and the callback for headless_change_settings.
 void headless_configure(const PlatformSettings* settings, PlatformSettingsChanged changed) {
     state().settings = *settings;
     state().settings_changed = changed;
