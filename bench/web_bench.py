@@ -17,7 +17,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "platform", "web", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "web"))
 import serve  # noqa: E402
 import web_test  # noqa: E402

@@ -20,7 +20,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "web"))
 import serve  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
