@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -47,6 +48,8 @@ CREDITS = (48, 45, 150, 280)
 
 MISSING = ["flower.bmp"]
 DAMAGED = ["bush1.bmp", "intro.wav"]
+# Pages at these sizes (CSS pixels), with touch or not, show the picture in the largest 4:3 box.
+PAGE_SIZES = [(1920, 937, False), (1366, 625, False), (390, 844, True), (844, 390, True)]
 
 
 class Failure(Exception):
@@ -71,8 +74,30 @@ def start_browser(profile):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = find_tool("VELLANOR_CHROMEDRIVER", ["chromedriver"])
     return webdriver.Chrome(service=Service(driver), options=options)
+
+
+def emulate(driver, width, height, touch):
+    """The page as a screen of that size shows it, with a touch screen or not."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": touch})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+
+def touch(driver, kind, points):
+    """Touches (x, y) points, each its own finger: kind touchStart, touchMove or touchEnd."""
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
+
+
+def control_centre(driver, code):
+    return driver.execute_script("""
+        const r = document.querySelector('.control [data-code=' + arguments[0] + ']')
+            .getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];""", code)
 
 
 def wait_for(condition, what, bound=BOUND_S):
@@ -208,7 +233,13 @@ def play_through(driver, ref, hold):
         wait_for(lambda: state(driver)["audioNonSilent"] > 0, "no sound reached Web Audio")
         if state(driver)["audioRunning"] != "running":
             raise Failure(f"the audio context is {state(driver)['audioRunning']}")
-    cases.append(("the intro's samples reach Web Audio once a key started it", sound))
+        if state(driver)["audioPath"] != "worklet":
+            raise Failure(f"the sound plays through {state(driver)['audioPath']}")
+        warned = [e["message"] for e in driver.get_log("browser")
+                  if "deprecat" in e["message"].lower() or "ScriptProcessor" in e["message"]]
+        if warned:
+            raise Failure(f"the console warns: {warned[0]}")
+    cases.append(("the intro's samples play through the audio worklet, with no warning", sound))
 
     def tap_right():
         tap(driver, Keys.ARROW_RIGHT)
@@ -294,44 +325,27 @@ def page_mechanics(driver):
         frames_advance(driver)
     cases.append(("losing the focus stops presenting, regaining it resumes", focus_loss))
 
-    def scale():
-        table = [  # room width, height, device pixel ratio -> CSS pixels per game pixel
-            (640, 480, 1, 1), (1279, 959, 1, 1), (1280, 960, 1, 2), (1920, 1080, 1, 2),
-            (1280, 960, 2, 2), (1000, 1000, 1.5, 4 / 3), (3840, 2160, 1, 4),
-            (600, 400, 1, 400 / 480), (320, 480, 1, 0.5)]
-        for width, height, ratio, wanted in table:
-            got = driver.execute_script("return VellanorPage.scaleFor(...arguments, 640, 480)",
-                                        width, height, ratio)
-            if abs(got - wanted) > 1e-9:
-                raise Failure(f"{width} x {height} at {ratio}: scale {got}, wanted {wanted}")
-        box = driver.execute_script("""
-            const r = document.getElementById('screen').getBoundingClientRect();
-            return [r.left, r.top, r.width, r.height, innerWidth, innerHeight,
-                    devicePixelRatio, VellanorPage.scaleFor(innerWidth, innerHeight,
-                    devicePixelRatio, 640, 480)];""")
-        left, top, width, height, room_w, room_h, _, wanted = box
-        if abs(width - 640 * wanted) > 0.5 or abs(height - 480 * wanted) > 0.5:
-            raise Failure(f"the canvas is {width} x {height}, wanted scale {wanted}")
-        if abs(left * 2 + width - room_w) > 1 or abs(top * 2 + height - room_h) > 1:
-            raise Failure(f"the canvas at ({left}, {top}) is not centred in {room_w} x {room_h}")
-    cases.append(("the picture takes the largest whole multiple that fits, centred", scale))
-
     def full_screen():
         def page_shows():
             return driver.execute_script("""
-                const box = document.getElementById('screen').getBoundingClientRect();
-                const scale = VellanorPage.scaleFor(innerWidth, innerHeight, devicePixelRatio,
-                                                    640, 480);
+                const p = VellanorPage.state().picture;
                 return {full: document.fullscreenElement !== null,
-                        fits: Math.abs(box.width - 640 * scale) < 0.5};""")
+                        fits: Math.abs(Math.max(p.width / innerWidth, p.height / innerHeight)
+                                       - 1) < 0.01};""")
         driver.find_element(By.ID, "fullscreen").click()
         wait_for(lambda: page_shows() == {"full": True, "fits": True},
                  "the button did not show the picture full screen")
         ActionChains(driver).key_down(Keys.ALT).key_down(Keys.RETURN).key_up(
             Keys.RETURN).key_up(Keys.ALT).perform()
-        wait_for(lambda: page_shows() == {"full": False, "fits": True},
-                 "Alt+Enter did not leave full screen")
-    cases.append(("full screen on the button, back with Alt+Enter", full_screen))
+        wait_for(lambda: not page_shows()["full"], "Alt+Enter did not leave full screen")
+        ActionChains(driver).key_down(Keys.ALT).key_down(Keys.ENTER).key_up(
+            Keys.ENTER).key_up(Keys.ALT).perform()
+        wait_for(lambda: page_shows() == {"full": True, "fits": True},
+                 "Alt with the keypad's Enter did not show the picture full screen")
+        driver.execute_script("document.exitFullscreen()")
+        wait_for(lambda: not page_shows()["full"], "the page did not leave full screen")
+    cases.append(("full screen on the button, back and again with Alt and either Enter",
+                  full_screen))
 
     def pacing():
         counts = driver.execute_script("""
@@ -370,6 +384,298 @@ def page_mechanics(driver):
         if box.is_displayed():
             raise Failure("the message box is still shown")
     cases.append(("a message box shows in the page and waits for OK", message_box))
+    return cases
+
+
+# --- the page's screenshot, as RGB rows ---
+def png_rows(png):
+    """The rows of an 8-bit RGB or RGBA PNG without interlace, as lists of (r, g, b)."""
+    at, chunks, header = 8, [], None
+    while at < len(png):
+        size, kind = struct.unpack_from(">I4s", png, at)
+        body = png[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + size
+    width, height, depth, colour = header[:4]
+    if depth != 8 or colour not in (2, 6):
+        raise Failure(f"a screenshot PNG of depth {depth}, colour type {colour}")
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        previous = line
+    return rows
+
+
+def screenshot(driver):
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+    return png_rows(base64.b64decode(shot["data"]))
+
+
+def close(a, b, tolerance=40):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def picture_matches(shot, box, frame):
+    """Faults where the shown picture is not the frame scaled into `box`: the centre of every
+    uniform 5 x 5 block of the frame (sampled) shows its colour; where a frame pixel is wider
+    than 1.2 screen pixels, each edge between two uniform runs lies where the scale puts it,
+    within a pixel."""
+    faults = []
+    width, height = 640, 480
+    scale = box["width"] / width
+    for y in range(10, height - 10, 20):
+        row = frame[y]
+        for x in range(10, width - 10, 7):
+            if any(frame[y + dy][x + dx] != row[x] for dy in range(-2, 3) for dx in range(-2, 3)):
+                continue
+            sx = int(box["left"] + (x + 0.5) * scale)
+            sy = int(box["top"] + (y + 0.5) * scale)
+            if not close(shot[sy][sx], row[x]):
+                faults.append(f"({x}, {y}) shows {shot[sy][sx]}, not {row[x]}")
+        if scale < 1.2:
+            continue
+        sy = int(box["top"] + (y + 0.5) * scale)
+        for x in range(4, width - 4):
+            left, right = row[x - 1], row[x]
+            if left == right or sum(abs(a - b) for a, b in zip(left, right)) < 150:
+                continue
+            if row[x - 3:x] != [left] * 3 or row[x:x + 3] != [right] * 3:
+                continue
+            edge = box["left"] + x * scale
+            if not close(shot[sy][int(edge) - 2], left) or not close(shot[sy][int(edge) + 2],
+                                                                      right):
+                faults.append(f"the edge at frame column {x} is not at {edge:.1f}")
+    return faults
+
+
+def bmp_rows(path):
+    pixels = bmp_region(path, (0, 0, 640, 480))
+    return [[tuple(pixels[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3]) for x in range(640)]
+            for y in range(480)]
+
+
+def fill(driver, port, ref):
+    """The picture at the largest 4:3 box at desktop and phone sizes, crisp; whole pixels kept
+    when the setting says so."""
+    cases = []
+    frame = bmp_rows(ref(1))
+
+    def at_size(width, height, touch_screen):
+        def body():
+            emulate(driver, width, height, touch_screen)
+            open_page(driver, port)
+            shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            got = driver.execute_script("""
+                const r = document.getElementById('stage').getBoundingClientRect();
+                return [VellanorPage.state().picture, r.width, r.height];""")
+            box, room_w, room_h = got
+            if abs(box["width"] * 3 - box["height"] * 4) > 4:
+                raise Failure(f"the box {box['width']} x {box['height']} is not 4:3")
+            if box["width"] > room_w + 0.5 or box["height"] > room_h + 0.5:
+                raise Failure(f"the box {box} does not fit its room {room_w} x {room_h}")
+            if min(room_w - box["width"], room_h - box["height"]) > 1:
+                raise Failure(f"the box {box} is not the largest in {room_w} x {room_h}")
+            if box["backing"] != max(1, -(-int(box["width"]) // 640)):
+                raise Failure(f"the canvas is {box['backing']} times the picture")
+            faults = picture_matches(screenshot(driver), box, frame)
+            if faults:
+                raise Failure(f"{len(faults)} faults: {'; '.join(faults[:3])}")
+            if touch_screen != state(driver)["touchControls"]:
+                raise Failure(f"touch controls shown: {state(driver)['touchControls']}")
+        return body
+    for width, height, touch_screen in PAGE_SIZES:
+        cases.append((f"at {width} x {height}{' (touch)' if touch_screen else ''} the picture "
+                      "fills the largest 4:3 box, crisp", at_size(width, height, touch_screen)))
+
+    def whole_pixels():
+        emulate(driver, 1920, 937, False)
+        open_page(driver, port)
+        driver.execute_script("localStorage.setItem(VellanorPage.wholePixelsKey, '1')")
+        try:
+            open_page(driver, port)
+            box = state(driver)["picture"]
+            if (box["width"], box["height"], box["backing"]) != (640, 480, 1):
+                raise Failure(f"the box is {box} with whole pixels on")
+            faults = picture_matches(screenshot(driver), box, frame)
+            if faults:
+                raise Failure(f"{len(faults)} faults: {'; '.join(faults[:3])}")
+        finally:
+            driver.execute_script("localStorage.removeItem(VellanorPage.wholePixelsKey)")
+    cases.append(("whole pixels in the page's storage keep the picture at a whole multiple",
+                  whole_pixels))
+    return cases
+
+
+def touch_play(driver, port, ref, hold):
+    """A phone in either orientation: touches start the game, steer the bee with Space held by
+    another finger, and Escape rolls the credits; no scroll, zoom or context menu."""
+    cases = []
+
+    def play(width, height):
+        def body():
+            emulate(driver, width, height, True)
+            open_page(driver, port)
+            boxes = driver.execute_script("""
+                return Array.from(document.querySelectorAll('.control button'), (b) => {
+                    const r = b.getBoundingClientRect();
+                    return [r.left, r.top, r.width, r.height]; });""")
+            picture = state(driver)["picture"]
+            for left, top, w, h in boxes:
+                if w < 44 or h < 44:
+                    raise Failure(f"a control of {w} x {h} CSS pixels")
+                inside = (left < picture["left"] + picture["width"] and left + w > picture["left"]
+                          and top < picture["top"] + picture["height"] and top + h > picture["top"])
+                if inside:
+                    raise Failure("a control covers the picture though there is room beside it")
+            space = control_centre(driver, "Space")
+            touch(driver, "touchStart", [(0, space)])
+            touch(driver, "touchEnd", [])
+            shows(driver, ref(3), MAZE_ROWS, "the maze after Space was touched")
+            right = control_centre(driver, "ArrowRight")
+            touch(driver, "touchStart", [(0, right), (1, space)])  # two fingers at once
+            try:
+                wait_for(lambda: state(driver)["keysDown"] == 0 and
+                         driver.execute_script(
+                             "return document.querySelectorAll('.held').length") == 2,
+                         "two touches do not hold two keys")
+                shows(driver, hold(200), TOP_CORRIDOR, "the corridor after Right was held")
+            finally:
+                touch(driver, "touchEnd", [])
+            page_moved = driver.execute_script("""
+                const e = new Event('contextmenu', {cancelable: true});
+                document.dispatchEvent(e);
+                return [e.defaultPrevented, scrollX, scrollY,
+                        getComputedStyle(document.body).touchAction];""")
+            if page_moved != [True, 0, 0, "none"]:
+                raise Failure(f"context menu prevented, scroll, touch action: {page_moved}")
+            escape = control_centre(driver, "Escape")
+            touch(driver, "touchStart", [(0, escape)])
+            touch(driver, "touchEnd", [])
+            shows(driver, ref(8), CREDITS, "the credits after Escape was touched")
+        return body
+    for width, height in [(390, 844), (844, 390)]:
+        cases.append((f"touches at {width} x {height} play the game to the credits",
+                      play(width, height)))
+    return cases
+
+
+GAMEPAD = """
+    window.padState = {buttons: [], axes: [0, 0]};
+    navigator.getGamepads = () => [{index: 0, connected: true, mapping: 'standard',
+        axes: window.padState.axes,
+        buttons: Array.from({length: 17}, (_, i) => ({pressed: window.padState.buttons.includes(i),
+                                                     value: 0}))}];
+"""
+
+
+def gamepad(driver, port, ref, hold):
+    """A gamepad of the standard mapping plays as the desktop's: A starts, the stick steers, B
+    is Escape."""
+    def press(buttons, axes=(0, 0)):
+        driver.execute_script("window.padState = {buttons: arguments[0], axes: arguments[1]}",
+                              buttons, list(axes))
+
+    def body():
+        emulate(driver, 1100, 900, False)
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": GAMEPAD})
+        try:
+            open_page(driver, port)
+            shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            press([0])
+            frames_advance(driver, 3)
+            press([])
+            shows(driver, ref(3), MAZE_ROWS, "the maze after A")
+            press([], (1, 0))
+            shows(driver, hold(200), TOP_CORRIDOR, "the corridor after the stick was held right")
+            press([])
+            press([1])
+            frames_advance(driver, 3)
+            press([])
+            shows(driver, ref(8), CREDITS, "the credits after B")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+    return [("a gamepad starts, steers and ends the game as the desktop's keys do", body)]
+
+
+def offline(driver, web, ref):
+    """Once loaded, the page plays with its server gone."""
+    def body():
+        emulate(driver, 1100, 900, False)
+        server = serve.serve(web)
+        try:
+            open_page(driver, server.server_port)
+            wait_for(lambda: driver.execute_script(
+                "return navigator.serviceWorker.controller !== null"),
+                "no service worker controls the page")
+            url = driver.current_url
+        finally:
+            server.shutdown()
+            server.server_close()
+        driver.get("about:blank")
+        driver.get(url)
+        wait_for(lambda: state(driver)["frames"] > 0, "the page shows no frame offline")
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions offline")
+        if state(driver)["missingFiles"]:
+            raise Failure(f"files missing offline: {state(driver)['missingFiles'][:5]}")
+    return [("a second load with the server stopped plays", body)]
+
+
+def list_loading(driver, web, ref):
+    """The data from its list when there is no pack: names trimmed, any line ending; a bad
+    name, a stalled file and thousands of bogus names each cost only their own files."""
+    with open(os.path.join(web, "data", "files.txt")) as f:
+        real = f.read().split()
+    bogus = [f"bogus{i}.bmp" for i in range(3000)]
+    table = [  # name, list text, stalled files, missing files wanted
+        ("CRLF endings and padded names", "".join(f"  {n} \r\n" for n in real), (), []),
+        ("names that cannot be files", "\n".join([".", "../CMakeCache.txt"] + real), (),
+         [".", "../CMakeCache.txt"]),
+        ("3,000 bogus names before the real ones", "\n".join(bogus + real), (), bogus),
+        ("a file that never arrives", "\n".join(real), ("flower.bmp",), ["flower.bmp"]),
+    ]
+    cases = []
+
+    def run(text, stalled, wanted):
+        def body():
+            server = serve.serve(web, missing=["data.pack"], stalled=stalled,
+                                 replaced={"files.txt": text.encode()})
+            try:
+                open_page(driver, server.server_port)
+                got = state(driver)["missingFiles"]
+                if sorted(got) != sorted(wanted):
+                    raise Failure(f"{len(got)} missing ({got[:3]}), wanted {len(wanted)} "
+                                  f"({wanted[:3]})")
+                if not stalled:
+                    shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            finally:
+                server.shutdown()
+                server.server_close()
+        return body
+    for name, text, stalled, wanted in table:
+        cases.append((f"loading from the list: {name}", run(text, stalled, wanted)))
     return cases
 
 
@@ -432,7 +738,7 @@ def main():
                          os.path.join(work, "bad"), "1,3")
 
         good = serve.serve(args.web)
-        bad = serve.serve(args.web, missing=MISSING, damaged=DAMAGED)
+        bad = serve.serve(args.web, missing=MISSING + ["data.pack"], damaged=DAMAGED)
         servers += [good, bad]
         driver = start_browser(os.path.join(work, "profile"))
 
@@ -442,6 +748,11 @@ def main():
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
         for name, body in bad_data(driver, bad.server_port, ref_bad) + requesters(args.web):
+            cases.run(name, body)
+        later = (fill(driver, good.server_port, ref) + touch_play(driver, good.server_port, ref, hold)
+                 + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
+                 + offline(driver, args.web, ref))
+        for name, body in later:
             cases.run(name, body)
     except (Failure, WebDriverException, subprocess.CalledProcessError, OSError) as error:
         cases.failed += 1
