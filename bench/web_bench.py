@@ -5,8 +5,9 @@
 
 Frame rate: from the animation-frame times of the frames the game presented (the page keeps
 them), over the given seconds of the instructions screen, per run. Load: from navigation start to
-the first present, a fresh page each run. Size: every file the page fetches, gzip-compressed at
-level 6 as a web server would send it.
+the first present, a fresh page each run, against a one-file page (one HTML file that draws a
+640 x 480 picture at its first animation frame) loaded from the same server in the same run.
+Size: every file the page fetches, gzip-compressed at level 6 as a web server would send it.
 """
 import argparse
 import gzip
@@ -23,11 +24,20 @@ import serve  # noqa: E402
 import web_test  # noqa: E402
 
 
+ONE_FILE_PAGE = b"""<!doctype html><title>one file</title><canvas width=640 height=480></canvas>
+<script>
+  var c = document.querySelector('canvas').getContext('2d');
+  var image = c.createImageData(640, 480);
+  requestAnimationFrame(function () {
+    image.data.fill(255);
+    c.putImageData(image, 0, 0);
+    window.firstFrameAt = performance.now();
+  });
+</script>"""
+
+
 def download_files(web):
-    names = ["index.html", "page.js", "vellanor.js", "vellanor.wasm", "data/files.txt"]
-    with open(os.path.join(web, "data", "files.txt")) as f:
-        names += ["data/" + n for n in f.read().split()]
-    return names
+    return sorted(n for n in serve.PAGE_FILES if os.path.exists(os.path.join(web, n)))
 
 
 def sizes(web):
@@ -56,12 +66,19 @@ def main():
     parser.add_argument("--seconds", type=float, default=10)
     args = parser.parse_args()
 
+    # The one-file page is served in the page's name, so that the same server answers both.
     server = serve.serve(args.web)
+    one_file = serve.serve(args.web, replaced={"index.html": ONE_FILE_PAGE})
     profile = tempfile.mkdtemp(prefix="vellanor-bench-")
     driver = web_test.start_browser(profile)
-    loads, rates = [], []
+    loads, rates, one_file_loads = [], [], []
     try:
         for _ in range(args.runs):
+            driver.get("about:blank")
+            driver.get(f"http://127.0.0.1:{one_file.server_port}/index.html")
+            one_file_loads.append(web_test.wait_for(
+                lambda: driver.execute_script("return window.firstFrameAt"),
+                "the one-file page drew nothing"))
             driver.get("about:blank")
             web_test.open_page(driver, server.server_port)
             loads.append(web_test.state(driver)["firstFrameAt"])
@@ -69,6 +86,7 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
+        one_file.shutdown()
     raw, packed = sizes(args.web)
     print(f"| What | Runs | Range |")
     print(f"|---|---|---|")
@@ -77,6 +95,10 @@ def main():
           f"{max(abs(r - 60) for r in rates) / 60 * 100:.2f} % from 60) |")
     print(f"| Page load to first frame, local server | {args.runs} | "
           f"{min(loads):.0f}-{max(loads):.0f} ms |")
+    print(f"| One-file page load to first frame, same server | {args.runs} | "
+          f"{min(one_file_loads):.0f}-{max(one_file_loads):.0f} ms "
+          f"(the page {min(loads) / max(one_file_loads):.1f}-"
+          f"{max(loads) / min(one_file_loads):.1f} x) |")
     print(f"| Download, gzip level 6 (raw) | 1 | {packed / 1024:.0f} KiB ({raw / 1024:.0f} KiB) |")
     return 0
 

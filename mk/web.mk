@@ -4,7 +4,8 @@
 #   make serve-web   serves build-web on 127.0.0.1 (WEB_PORT, default 8000) and prints the address
 #   make test-web    the replay tool under Node.js against the native one, then the page in
 #                    headless Chromium against the replay's frames (in make test)
-#   make bench-web   frame rate, load time and download size in headless Chromium
+#   make bench-web   frame rate, load time (against a one-file page) and download size in
+#                    headless Chromium
 TEST_DEPS += web
 TEST_TARGETS += test-web
 CLEAN_DIRS += build-web
@@ -27,6 +28,7 @@ serve-web: web
 
 test-web: build web
 	platform/web/tests/node_replay_matches.sh build-web . build
+	$(WEB_PYTHON) platform/web/tests/serve_test.py build-web
 	$(WEB_PYTHON) platform/web/tests/web_test.py --build build --web build-web
 
 bench-web: web

@@ -411,7 +411,8 @@ TEST_F(Assets, SoundsAreShortCanonicalAndClickFree) {
         ASSERT_EQ(data_size + data_size % 2, b.size() - 44) << "canonical 44-byte header";
         std::vector<int16_t> s(data_size);
         for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((b[44 + i] - 128) * 256);
-        const double seconds = static_cast<double>(s.size()) / channels / static_cast<double>(SOUND_RATE);
+        const double seconds =
+            static_cast<double>(s.size()) / channels / static_cast<double>(SOUND_RATE);
         EXPECT_GE(seconds, rule.min_seconds);
         EXPECT_LE(seconds, rule.max_seconds);
         int32_t peak = 0;
@@ -567,13 +568,16 @@ TEST_F(Assets, BlipsOverAnyOtherSoundStayBelowFullScale) {
     sounds_reset();
     ASSERT_EQ(sounds_init(10), 1);
     for (int32_t i = 0; i < 4; ++i)
-        ASSERT_EQ(sound_load(i + 1, (data() / asset_sound_files()[i]).string().c_str()), 1) << asset_sound_files()[i];
+        ASSERT_EQ(sound_load(i + 1, (data() / asset_sound_files()[i]).string().c_str()), 1)
+            << asset_sound_files()[i];
     for (int32_t sound = 2; sound <= 4; ++sound) {
         int32_t loudest = 0, at_full_scale = 0;
         for (int32_t offset = 0; offset < 16; ++offset)
             loudest = std::max(loudest, loudest_with_blips(sound, offset, &at_full_scale));
-        EXPECT_EQ(at_full_scale, 0) << asset_sound_files()[sound - 1] << " with blips, loudest " << loudest;
-        EXPECT_LT(loudest, 32767 * 9 / 10) << asset_sound_files()[sound - 1] << ": 1 dB of headroom left";
+        EXPECT_EQ(at_full_scale, 0)
+            << asset_sound_files()[sound - 1] << " with blips, loudest " << loudest;
+        EXPECT_LT(loudest, 32767 * 9 / 10)
+            << asset_sound_files()[sound - 1] << ": 1 dB of headroom left";
     }
     sounds_free_all();
     sounds_reset();

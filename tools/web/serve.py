@@ -74,7 +74,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             threading.Event().wait(self.timeout * 6)  # never answers within a page's patience
             return
         path = page_file(self.root, self.path)
-        if name in self.replaced and path is not None:
+        if name in self.replaced:
             body = self.replaced[name]
         elif path is None or name in self.missing:
             self.send_error(404)

@@ -29,6 +29,17 @@ var VellanorPage = (function () {
     [0, 'Space'], [9, 'Space'], [1, 'Escape'], [8, 'Escape']];
   const STICK_PRESS = 0.5;
   const STICK_RELEASE = 0.25;
+  // The dialog kinds of the host's requests, as the contract numbers them.
+  const DIALOG_COLOUR = 0;
+  const DIALOG_FONT = 1;
+  const DIALOG_OPEN_FILE = 2;
+  const DIALOG_SAVE_FILE = 3;
+  const FONT_FAMILIES = ['Arial', 'Verdana', 'Tahoma', 'Trebuchet MS', 'Georgia',
+    'Times New Roman', 'Courier New'];
+  const OPENED_FOLDER = '/opened'; // where an opened file is put in the game's file system
+  const SAVED_FOLDER = '/saved'; // where the game writes a file to save
+  const SAVE_SETTLED_MS = 500; // a saved file unchanged this long is offered as a download
+  const OUTPUT_LINES = 200; // lines the game printed, kept for the tests
   const EVENT_FOCUS_GAINED = 1;
   const EVENT_FOCUS_LOST = 2;
   const KEEP_TIMES = 4096; // animation-frame times kept for the benchmarks
@@ -72,6 +83,13 @@ var VellanorPage = (function () {
     audioFrames: 0,
     audioNonSilent: 0,
     dataLoad: null,
+    settings: { whole: false, silent: false }, // the player's, from the host's configure
+    saves: new Map(), // path of a file to save -> its last seen time and size
+    savesTimer: null,
+    dialogsShown: 0,
+    output: [],
+    downloads: [], // names of the files offered as downloads
+    module: null,
     messages: [],
     missingFiles: [],
     exitCode: null,
@@ -105,7 +123,7 @@ var VellanorPage = (function () {
   // --- keys: by position (KeyboardEvent.code), never by character ---
   // While a message box or the end card shows, keys work its buttons and the game gets none.
   function gameTakesKeys() {
-    return page.exitCode === null && element('message').hidden;
+    return page.exitCode === null && element('message').hidden && element('request').hidden;
   }
 
   function onKeyDown(event) {
@@ -209,12 +227,15 @@ var VellanorPage = (function () {
   }
 
   // --- the picture: the largest 4:3 box that fits, from a canvas a whole multiple of it ---
+  // The page's stored setting, or the player's option when there is none.
   function wholePixels() {
+    let stored = null;
     try {
-      return window.localStorage.getItem(WHOLE_SETTING) === '1';
+      stored = window.localStorage.getItem(WHOLE_SETTING);
     } catch (e) {
-      return false;
+      stored = null;
     }
+    return stored === null ? page.settings.whole : stored === '1';
   }
 
   function setWholePixels(on) {
@@ -386,7 +407,7 @@ var VellanorPage = (function () {
   // The mixer's output goes to an AudioWorklet, topped up to AUDIO_AHEAD_S at every frame and
   // on a timer; a browser without worklets plays it through a ScriptProcessorNode.
   function startAudio() {
-    if (page.audioContext || !page.audioFill) return;
+    if (page.audioContext || !page.audioFill || page.settings.silent) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     let context;
@@ -558,6 +579,161 @@ var VellanorPage = (function () {
     }
   }
 
+  // --- the requesters: dialogs in the page, answered through the host's dialog entry ---
+  // Shows the request card with `fields` and resolves with read() at OK, null at Cancel.
+  function requestCard(title, fields, read) {
+    const card = element('request');
+    page.dialogsShown++;
+    element('request-title').textContent = title;
+    const body = element('request-body');
+    body.replaceChildren(...fields);
+    card.hidden = false;
+    page.down.fill(0); // the card takes the keys: none stays down behind it
+    return new Promise((resolve) => {
+      const ok = element('request-ok');
+      const cancel = element('request-cancel');
+      const close = (answer) => {
+        ok.onclick = cancel.onclick = null;
+        card.hidden = true;
+        body.replaceChildren();
+        resolve(answer);
+      };
+      ok.onclick = () => close(read());
+      cancel.onclick = () => close(null);
+    });
+  }
+
+  function labelled(text, input) {
+    const label = document.createElement('label');
+    label.append(text + ' ', input);
+    return label;
+  }
+
+  function input(type, value) {
+    const field = document.createElement('input');
+    field.type = type;
+    if (value !== undefined) field.value = value;
+    return field;
+  }
+
+  // Colours are 0x00BBGGRR, as on the desktop; the colour input's are #rrggbb.
+  function colourToHex(colour) {
+    const c = colour >= 0 && colour <= 0xffffff ? colour : 0;
+    const hex = (v) => v.toString(16).padStart(2, '0');
+    return '#' + hex(c & 255) + hex((c >> 8) & 255) + hex((c >> 16) & 255);
+  }
+
+  function hexToColour(hex) {
+    const v = parseInt(hex.slice(1), 16);
+    return ((v & 255) << 16) | (v & 0xff00) | (v >> 16);
+  }
+
+  function askColour(request) {
+    const field = input('color', colourToHex(request.colour));
+    field.id = 'request-colour';
+    return requestCard('Colour', [labelled('Colour', field)],
+      () => ({ colour: hexToColour(field.value) }));
+  }
+
+  function askFont(request) {
+    const family = document.createElement('select');
+    family.id = 'request-face';
+    for (const name of FONT_FAMILIES) family.add(new Option(name, name));
+    if (FONT_FAMILIES.includes(request.face)) family.value = request.face;
+    const size = input('number', request.sizeTenths > 0 ? request.sizeTenths / 10 : 12);
+    size.id = 'request-size';
+    size.min = 1;
+    size.max = 400;
+    const bold = input('checkbox');
+    bold.id = 'request-bold';
+    const italic = input('checkbox');
+    italic.id = 'request-italic';
+    const colour = input('color', '#000000');
+    colour.id = 'request-colour';
+    const fields = [labelled('Font', family), labelled('Size', size), labelled('Bold', bold),
+      labelled('Italic', italic)];
+    if (request.effects) fields.push(labelled('Colour', colour));
+    const sample = document.createElement('p');
+    sample.textContent = 'The bee flies over the hedges';
+    const preview = () => {
+      sample.style.font = `${italic.checked ? 'italic ' : ''}${bold.checked ? 'bold ' : ''}` +
+        `${size.value}pt "${family.value}"`;
+    };
+    for (const field of [family, size, bold, italic]) field.addEventListener('input', preview);
+    preview();
+    fields.push(sample);
+    return requestCard('Font', fields, () => {
+      const answer = { text: family.value, sizeTenths: Math.round(Number(size.value) * 10),
+        weight: bold.checked ? 700 : 400, italic: italic.checked };
+      if (request.effects) answer.colour = hexToColour(colour.value);
+      return answer;
+    });
+  }
+
+  // The chosen file is put into the game's file system; its path there is the answer.
+  function askOpen(request) {
+    const field = input('file');
+    field.id = 'request-file';
+    const chosen = requestCard(request.title || 'Open', [field], () => field.files[0] || null);
+    return chosen.then(async (file) => {
+      if (!file || !page.module) return null;
+      const name = file.name.replace(/[\/\\]/g, '_');
+      const FS = page.module.FS;
+      if (!FS.analyzePath(OPENED_FOLDER).exists) FS.mkdir(OPENED_FOLDER);
+      FS.writeFile(OPENED_FOLDER + '/' + name, new Uint8Array(await file.arrayBuffer()));
+      return { text: OPENED_FOLDER + '/' + name };
+    });
+  }
+
+  // A name is asked; the game writes the file to the path answered, and once written it is
+  // offered as a download.
+  function askSave(request) {
+    const field = input('text', request.name || 'untitled.txt');
+    field.id = 'request-name';
+    return requestCard(request.title || 'Save', [labelled('Name', field)], () => {
+      const name = field.value.trim().replace(/[\/\\]/g, '_');
+      if (!name || name === '.' || name === '..' || !page.module) return null;
+      const FS = page.module.FS;
+      if (!FS.analyzePath(SAVED_FOLDER).exists) FS.mkdir(SAVED_FOLDER);
+      const path = SAVED_FOLDER + '/' + name;
+      page.saves.set(path, { seen: null, since: 0 });
+      if (!page.savesTimer) page.savesTimer = window.setInterval(offerSaves, SAVE_SETTLED_MS / 2);
+      return { text: path };
+    });
+  }
+
+  // While files are to be saved: one that exists and has not changed for SAVE_SETTLED_MS is
+  // offered as a download, once.
+  function offerSaves() {
+    if (!page.saves.size || !page.module) {
+      window.clearInterval(page.savesTimer);
+      page.savesTimer = null;
+      return;
+    }
+    const now = performance.now();
+    for (const [path, watch] of page.saves) {
+      const found = page.module.FS.analyzePath(path);
+      if (!found.exists) continue;
+      const stat = page.module.FS.stat(path);
+      const seen = stat.size + ':' + stat.mtime.getTime();
+      if (seen !== watch.seen) {
+        watch.seen = seen;
+        watch.since = now;
+        continue;
+      }
+      if (now - watch.since < SAVE_SETTLED_MS) continue;
+      page.saves.delete(path);
+      const bytes = page.module.FS.readFile(path);
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes]));
+      link.download = path.slice(SAVED_FOLDER.length + 1);
+      document.body.append(link);
+      link.click();
+      link.remove();
+      page.downloads.push(link.download);
+    }
+  }
+
   function status(text) {
     const line = element('status');
     if (line) line.textContent = text;
@@ -567,7 +743,11 @@ var VellanorPage = (function () {
     // The Emscripten module settings the page starts the game with.
     module() {
       const module = {
-        print: (text) => console.log(text),
+        print: (text) => {
+          page.output.push(text);
+          if (page.output.length > OUTPUT_LINES) page.output.shift();
+          console.log(text);
+        },
         printErr: (text) => console.warn(text),
         preRun: [() => {
           module.addRunDependency('data');
@@ -576,6 +756,7 @@ var VellanorPage = (function () {
         }],
         onAbort: (what) => status('The game stopped: ' + what),
       };
+      page.module = module;
       return module;
     },
 
@@ -684,6 +865,24 @@ var VellanorPage = (function () {
       pumpAudio();
     },
 
+    configure(whole, silent) {
+      page.settings = { whole, silent };
+      element('whole').checked = wholePixels();
+      layout();
+    },
+
+    // A request of the host's dialog entry: resolves with the answer or null (cancelled).
+    dialog(request) {
+      startAudio();
+      switch (request.kind) {
+        case DIALOG_COLOUR: return askColour(request);
+        case DIALOG_FONT: return askFont(request);
+        case DIALOG_OPEN_FILE: return askOpen(request);
+        case DIALOG_SAVE_FILE: return askSave(request);
+        default: return Promise.resolve(null);
+      }
+    },
+
     audioOpen(rate, fill) {
       page.audioRate = rate;
       page.audioFill = fill;
@@ -730,6 +929,9 @@ var VellanorPage = (function () {
         audioFrames: page.audioFrames,
         audioNonSilent: page.audioNonSilent,
         messages: page.messages.slice(),
+        output: page.output.slice(),
+        downloads: page.downloads.slice(),
+        dialogsShown: page.dialogsShown,
         missingFiles: page.missingFiles.slice(),
         exitCode: page.exitCode,
         keysDown: Array.from(page.down).reduce((n, v) => n + v, 0),

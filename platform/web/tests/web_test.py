@@ -694,16 +694,94 @@ def bad_data(driver, port, ref):
              body)]
 
 
-def requesters(web):
-    """The requesters of the browser host, run under Node.js: each answers cancelled."""
-    def body():
-        probe = os.path.join(web, "platform", "web", "vellanor-web-requesters.js")
-        node = find_tool("VELLANOR_NODE", ["node", "nodejs"])
-        run = subprocess.run([node, probe], capture_output=True, text=True, timeout=BOUND_S)
-        if run.returncode != 0 or "ok:" not in run.stdout:
-            lines = (run.stdout + run.stderr).strip().splitlines()
-            raise Failure(f"exit code {run.returncode}: {' / '.join(lines)[:400]}")
-    return [("every requester answers cancelled", body)]
+CANCELLED = ["colour -1", "font 0 - 0", "open ''", "save ''", "folder ''", "printer 0", "done"]
+
+
+def requesters(driver, web, work):
+    """The requesters' probe: under Node.js (no page) every one answers cancelled; in the page
+    each shows its dialog and answers as on the desktop, or cancelled when cancelled."""
+    probe = os.path.join(web, "platform", "web")
+
+    def node():
+        run = subprocess.run([find_tool("VELLANOR_NODE", ["node", "nodejs"]),
+                              os.path.join(probe, "vellanor-web-requesters.js")],
+                             capture_output=True, text=True, timeout=BOUND_S)
+        if run.returncode != 0 or run.stdout.splitlines() != CANCELLED:
+            raise Failure(f"exit code {run.returncode}: {run.stdout + run.stderr}"[:400])
+
+    def in_page(answer, wanted):
+        def body():
+            replaced = {}
+            for suffix in ("js", "wasm"):
+                with open(os.path.join(probe, f"vellanor-web-requesters-page.{suffix}"), "rb") as f:
+                    replaced[f"vellanor-web-requesters-page.{suffix}"] = f.read()
+            replaced["vellanor.js"] = replaced["vellanor-web-requesters-page.js"]
+            server = serve.serve(web, replaced=replaced)
+            downloads = os.path.join(work, "downloads-" + str(len(os.listdir(work))))
+            os.makedirs(downloads)
+            driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": downloads})
+            try:
+                driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
+                for shown, step in enumerate(answer, 1):
+                    wait_for(lambda: state(driver)["dialogsShown"] == shown and
+                             driver.find_element(By.ID, "request").is_displayed(),
+                             f"no dialog for {step.__name__}")
+                    step()
+                wait_for(lambda: "done" in state(driver)["output"], "the probe did not end")
+                got = state(driver)["output"]
+                if got[-len(wanted):] != wanted:
+                    raise Failure(f"answers {got}, wanted {wanted}")
+                if any(line.startswith("save '/") for line in wanted):
+                    saved = os.path.join(downloads, "my-scores.txt")
+                    wait_for(lambda: os.path.exists(saved) and open(saved).read() ==
+                             "written by the game\n", "the saved file was not downloaded")
+            finally:
+                server.shutdown()
+                server.server_close()
+        return body
+
+    def set_value(field_id, value):
+        driver.execute_script("""
+            const field = document.getElementById(arguments[0]);
+            if (field.type === 'checkbox') field.checked = arguments[1]; else field.value = arguments[1];
+            field.dispatchEvent(new Event('input'));""", field_id, value)
+
+    def ok():
+        driver.find_element(By.ID, "request-ok").click()
+
+    def colour():
+        set_value("request-colour", "#336699")
+        ok()
+
+    def font():
+        set_value("request-face", "Verdana")
+        set_value("request-size", "14")
+        set_value("request-bold", True)
+        ok()
+
+    level = os.path.join(work, "level.txt")
+    with open(level, "w") as f:
+        f.write("a level of mine\n")
+
+    def open_file():
+        driver.find_element(By.ID, "request-file").send_keys(level)
+        ok()
+
+    def save_file():
+        set_value("request-name", "my-scores.txt")
+        ok()
+
+    def cancel():
+        driver.find_element(By.ID, "request-cancel").click()
+    chosen = ["colour 10053171", "font 1 Verdana 14", "open '/opened/level.txt'",
+              "opened a level of mine", "save '/saved/my-scores.txt'", "folder ''", "printer 0",
+              "done"]
+    return [("without a page every requester answers cancelled", node),
+            ("in the page colour, font, open and save answer as on the desktop",
+             in_page([colour, font, open_file, save_file], chosen)),
+            ("in the page a cancelled dialog answers cancelled",
+             in_page([cancel] * 4, CANCELLED))]
 
 
 def main():
@@ -747,7 +825,8 @@ def main():
         if cases.run("the page loads and presents frames", first_load):
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
-        for name, body in bad_data(driver, bad.server_port, ref_bad) + requesters(args.web):
+        for name, body in (bad_data(driver, bad.server_port, ref_bad) +
+                           requesters(driver, args.web, work)):
             cases.run(name, body)
         later = (fill(driver, good.server_port, ref) + touch_play(driver, good.server_port, ref, hold)
                  + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
