@@ -88,6 +88,7 @@ def main():
         server.shutdown()
         one_file.shutdown()
     raw, packed = sizes(args.web)
+    ratios = [page / one for page, one in zip(loads, one_file_loads)]
     print(f"| What | Runs | Range |")
     print(f"|---|---|---|")
     print(f"| Presented frames a second ({args.seconds:g} s each) | {args.runs} | "
@@ -97,8 +98,7 @@ def main():
           f"{min(loads):.0f}-{max(loads):.0f} ms |")
     print(f"| One-file page load to first frame, same server | {args.runs} | "
           f"{min(one_file_loads):.0f}-{max(one_file_loads):.0f} ms "
-          f"(the page {min(loads) / max(one_file_loads):.1f}-"
-          f"{max(loads) / min(one_file_loads):.1f} x) |")
+          f"(the page {min(ratios):.1f}-{max(ratios):.1f} x, run by run) |")
     print(f"| Download, gzip level 6 (raw) | 1 | {packed / 1024:.0f} KiB ({raw / 1024:.0f} KiB) |")
     return 0
 
