@@ -498,6 +498,13 @@ def fill(driver, port, ref):
                 raise Failure(f"the box {box} is not the largest in {room_w} x {room_h}")
             if box["backing"] != max(1, -(-int(box["width"]) // 640)):
                 raise Failure(f"the canvas is {box['backing']} times the picture")
+            for x, y in [(0, 0), (100, 100), (487, 200), (488, 200), (639, 479)]:
+                block = base64.b64decode(driver.execute_script(
+                    "return VellanorPage.backingBlock(...arguments)", x, y))
+                pixel = base64.b64decode(driver.execute_script(
+                    "return VellanorPage.canvasPixels(...arguments)", x, y, 1, 1))
+                if block != pixel * (box["backing"] ** 2):
+                    raise Failure(f"the canvas's block of pixel ({x}, {y}) is not its colour")
             faults = picture_matches(screenshot(driver), box, frame)
             if faults:
                 raise Failure(f"{len(faults)} faults: {'; '.join(faults[:3])}")
