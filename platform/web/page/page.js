@@ -570,7 +570,8 @@ var VellanorPage = (function () {
       let stored = false;
       if (file.bytes && DATA_NAME.test(file.name)) {
         try {
-          module.FS.writeFile('/data/' + file.name, file.bytes);
+          // The file system keeps the bytes as they are: the pack is not copied again.
+          module.FS.writeFile('/data/' + file.name, file.bytes, { canOwn: true });
           stored = true;
         } catch (e) {
           stored = false;
