@@ -347,6 +347,26 @@ def page_mechanics(driver):
     cases.append(("full screen on the button, back and again with Alt and either Enter",
                   full_screen))
 
+    def control_rooms():
+        table = [  # page width, height, header, touch -> where the controls go
+            (1920, 937, 36, False, None), (390, 844, 50, True, "below"),
+            (844, 390, 30, True, "beside"), (600, 600, 30, True, "over"),
+            (1024, 700, 30, True, "over"), (300, 700, 50, True, "below")]
+        for width, height, header, touch_screen, wanted in table:
+            rooms = driver.execute_script("return VellanorPage.pageRooms(...arguments)",
+                                          width, height, header, touch_screen)
+            controls, picture = rooms["controls"], rooms["picture"]
+            got = None
+            if controls:
+                got = ("over" if controls["over"] else
+                       "below" if controls["y"] > picture["y"] else "beside")
+            if got != wanted:
+                raise Failure(f"{width} x {height}: controls {got}, wanted {wanted}")
+            if picture["y"] != header or picture["y"] + picture["h"] > height:
+                raise Failure(f"{width} x {height}: the picture's room {picture}")
+    cases.append(("touch controls go below in portrait, beside in landscape, over the picture "
+                  "where there is no room", control_rooms))
+
     def pacing():
         counts = driver.execute_script("""
             const out = {};
@@ -647,7 +667,37 @@ def offline(driver, web, ref):
         shows(driver, ref(1), INSTRUCTIONS, "the instructions offline")
         if state(driver)["missingFiles"]:
             raise Failure(f"files missing offline: {state(driver)['missingFiles'][:5]}")
-    return [("a second load with the server stopped plays", body)]
+
+    def new_build():
+        emulate(driver, 1100, 900, False)
+        caches = "return caches.keys().then((names) => window.cacheNames = names)"
+        server = serve.serve(web)
+        try:
+            open_page(driver, server.server_port)
+            wait_for(lambda: driver.execute_script(
+                "return navigator.serviceWorker.controller !== null"), "no service worker")
+            driver.execute_script(caches)
+            first = wait_for(lambda: driver.execute_script("return window.cacheNames"),
+                             "no cache")
+        finally:
+            server.shutdown()
+            server.server_close()
+        with open(os.path.join(web, "sw.js")) as f:
+            bumped = f.read().replace(first[0][len("vellanor-"):], "a-new-build")
+        server = serve.serve(web, port=int(driver.current_url.split(":")[2].split("/")[0]),
+                             replaced={"sw.js": bumped.encode()})
+        try:
+            def replaced():
+                driver.execute_script("window.cacheNames = null; " + caches[len("return "):])
+                return driver.execute_script("return window.cacheNames") == [
+                    "vellanor-a-new-build"]
+            driver.refresh()
+            wait_for(replaced, f"the cache {first} was not replaced by the new build's")
+        finally:
+            server.shutdown()
+            server.server_close()
+    return [("a second load with the server stopped plays", body),
+            ("a new build replaces the cached files", new_build)]
 
 
 def list_loading(driver, web, ref):
