@@ -1,6 +1,7 @@
 // The generated data folder: the same bytes on every run, every file loads through the runtime's
 // own loaders on a 16-bit display, the sizes the screens need, the key rule, the sounds' level,
 // offset, band and headroom.
+// Built for POSIX hosts only: it runs the asset generator, a program of the build machine.
 #include "game/asset_table.h"
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
