@@ -94,5 +94,6 @@ extern const Platform web_platform = {
     .sleep_ms = web_sleep_ms,
     .exit = web_exit,
     .dialog = web_dialog,
-    // The page's file system, into which the data folder was fetched before the game started.
+    // Files: the contract's defaults, the page's file system, into which the data folder was
+    // written before the game started.
 };

@@ -12,6 +12,7 @@ bytes (replaced) or never answers (stalled).
 import functools
 import http.server
 import os
+import socket
 import sys
 import threading
 
@@ -96,7 +97,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 class Server(http.server.ThreadingHTTPServer):
+    """Closing the server also closes the connections it keeps open, so that a browser's kept
+    connection cannot reach a server that was stopped."""
     daemon_threads = True
+
+    def __init__(self, *args, **kwargs):
+        self.connections = set()
+        self.connections_lock = threading.Lock()
+        super().__init__(*args, **kwargs)
+
+    def process_request_thread(self, request, client_address):
+        with self.connections_lock:
+            self.connections.add(request)
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            with self.connections_lock:
+                self.connections.discard(request)
+
+    def server_close(self):
+        super().server_close()
+        with self.connections_lock:
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass  # already gone
 
     def handle_error(self, request, client_address):
         pass  # a client gone or timed out is not the server's fault
@@ -132,6 +158,7 @@ def main():
         threading.Event().wait()
     except KeyboardInterrupt:
         server.shutdown()
+        server.server_close()
 
 
 if __name__ == "__main__":

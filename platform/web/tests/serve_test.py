@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""tools/web/serve.py: only the page's own files, idle connections closed, one line on a bad start.
+"""tools/web/serve.py: only the page's own files, idle and kept connections closed, one line on a
+bad start.
 
     serve_test.py WEB_DIR     (a web build: its index.html and build files are served or not)
 """
@@ -61,6 +62,20 @@ class Serving(unittest.TestCase):
         with socket.create_connection(("127.0.0.1", self.server.server_port), timeout=30) as s:
             s.sendall(b"GET /index.html HTTP/1.1\r\n")  # and nothing more
             self.assertEqual(s.recv(1), b"")  # closed by the server, well before our 30 s
+
+
+    def test_closing_the_server_closes_its_kept_connections(self):
+        server = serve.serve(WEB, idle_s=60)  # longer than the wait below
+        with socket.create_connection(("127.0.0.1", server.server_port), timeout=30) as s:
+            s.sendall(b"GET /sw.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+            reply = b""
+            while b"\r\n\r\n" not in reply:
+                reply += s.recv(4096)
+            self.assertTrue(reply.startswith(b"HTTP/1.1 200"))
+            server.shutdown()
+            server.server_close()
+            while s.recv(4096):  # the rest of the reply, then the end
+                pass
 
 
 class Starting(unittest.TestCase):
