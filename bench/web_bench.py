@@ -63,10 +63,10 @@ def one_file_game(web):
                  base64.b64encode(read("vellanor.wasm")).decode())
     html = read("index.html", "r")
     html = re.sub(r"<link rel=\"(manifest|preload|icon)\"[^>]*>\n?", "", html)
-    html = re.sub(r"<script src=\"page.js\"></script>\s*<script>.*?</script>\s*"
-                  r"<script src=\"vellanor.js\"></script>",
-                  lambda _: inline("page.js") + boot + inline("vellanor.js"), html, flags=re.S)
-    if "vellanor.js\"" in html:
+    html = re.sub(r"<script>\s*VellanorPage.start\(\);.*?</script>", lambda _: boot, html,
+                  flags=re.S)
+    html = re.sub(r"<script src=\"([a-z_]+\.js)\"></script>", lambda m: inline(m.group(1)), html)
+    if "<script src" in html or "bytesOf" not in html:
         raise SystemExit("web_bench.py: the page's scripts are not where the one-file page expects")
     return html.encode()
 

@@ -6,15 +6,17 @@
 Reads WEB_DIR/data/*.bmp and *.wav and writes WEB_DIR/data.pack: the line "vellanor-pack 1",
 one line "SIZE NAME" a file, an empty line, then the files' bytes in the same order. Writes
 WEB_DIR/data/files.txt (the names, one a line: the page's way to load a plain data folder) and
-WEB_DIR/sw.js from WEB_DIR/sw.js.in, its build stamp the hash of every file the page caches, so
-that a new build replaces the cached files.
+WEB_DIR/sw.js from WEB_DIR/sw.js.in, with the list of the files it caches and its build stamp,
+the hash of those files, so that a new build replaces the cached files.
 """
 import hashlib
 import os
 import sys
 
-PAGE_FILES = ["index.html", "page.js", "audio_worklet.js", "manifest.webmanifest",
-              "icon-128.png", "icon-256.png", "vellanor.js", "vellanor.wasm", "data.pack"]
+# The page's files beside sw.js: what the service worker caches, and what the server serves.
+PAGE_FILES = ["index.html", "page.js", "page_data.js", "page_dialogs.js", "audio_worklet.js",
+              "manifest.webmanifest", "icon-128.png", "icon-256.png", "vellanor.js",
+              "vellanor.wasm", "data.pack"]
 
 
 def data_names(data):
@@ -58,6 +60,7 @@ def main():
     write_if_changed(os.path.join(web, "data.pack"), pack(data, names))
     with open(os.path.join(web, "sw.js.in")) as f:
         worker = f.read().replace("@BUILD@", build_stamp(web))
+    worker = worker.replace("@FILES@", ", ".join(f"'{name}'" for name in PAGE_FILES))
     write_if_changed(os.path.join(web, "sw.js"), worker.encode())
     return 0
 

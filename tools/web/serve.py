@@ -16,12 +16,14 @@ import socket
 import sys
 import threading
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import pack_data  # noqa: E402
+
 TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".html": "text/html",
          ".bmp": "image/bmp", ".wav": "audio/wav", ".txt": "text/plain",
          ".webmanifest": "application/manifest+json", ".png": "image/png",
          ".pack": "application/octet-stream"}
-PAGE_FILES = {"index.html", "page.js", "audio_worklet.js", "sw.js", "manifest.webmanifest",
-              "icon-128.png", "icon-256.png", "vellanor.js", "vellanor.wasm", "data.pack"}
+PAGE_FILES = set(pack_data.PAGE_FILES) | {"sw.js"}
 DATA_TYPES = (".bmp", ".wav", ".txt")
 DAMAGED_BYTES = 20  # a damaged file keeps only its first bytes: a header cut short
 IDLE_S = 10  # a connection that sends nothing for this long is closed

@@ -1,6 +1,6 @@
 // The page side of the browser host: the picture and its layout, keys, touch controls, gamepads
-// and focus, Web Audio, the data folder, message boxes and the end card. The host's C++ calls
-// VellanorPage; so may tests.
+// and focus, Web Audio, message boxes and the end card (the data in page_data.js, the
+// requesters in page_dialogs.js). The host's C++ calls VellanorPage; so may tests.
 'use strict';
 
 var VellanorPage = (function () {
@@ -16,29 +16,12 @@ var VellanorPage = (function () {
   const MAX_BACKING_SCALE = 8; // the canvas is at most this whole multiple of the picture
   const CONTROL_ROOM = 160; // CSS pixels the touch controls need beside or below the picture
   const WHOLE_SETTING = 'vellanor.wholePixels'; // '1': whole multiples only
-  const DATA_PACK = 'data.pack';
-  const DATA_LIST = 'data/files.txt';
-  const PACK_TIMEOUT_MS = 60000;
-  const FILE_TIMEOUT_MS = 10000; // a file not fetched by then is missing
-  const FETCHES_AT_ONCE = 6;
-  const MAX_LISTED = 4096; // names further down a list are not fetched
-  const DATA_NAME = /^[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}$/;
   // The gamepad's standard mapping as the desktop's: the D-pad and left stick steer, A and
   // Start are Space, B and Back are Escape. The stick counts beyond PRESS, let go within RELEASE.
   const PAD_BUTTONS = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
     [0, 'Space'], [9, 'Space'], [1, 'Escape'], [8, 'Escape']];
   const STICK_PRESS = 0.5;
   const STICK_RELEASE = 0.25;
-  // The dialog kinds of the host's requests, as the contract numbers them.
-  const DIALOG_COLOUR = 0;
-  const DIALOG_FONT = 1;
-  const DIALOG_OPEN_FILE = 2;
-  const DIALOG_SAVE_FILE = 3;
-  const FONT_FAMILIES = ['Arial', 'Verdana', 'Tahoma', 'Trebuchet MS', 'Georgia',
-    'Times New Roman', 'Courier New'];
-  const OPENED_FOLDER = '/opened'; // where an opened file is put in the game's file system
-  const SAVED_FOLDER = '/saved'; // where the game writes a file to save
-  const SAVE_SETTLED_MS = 500; // a saved file unchanged this long is offered as a download
   const OUTPUT_LINES = 200; // lines the game printed, kept for the tests
   const KEYS_TEXT = 'Arrow keys steer the bee, Space starts, Escape ends; a gamepad works too.';
   const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
@@ -86,11 +69,7 @@ var VellanorPage = (function () {
     audioNonSilent: 0,
     dataLoad: null,
     settings: { whole: false, silent: false }, // the player's, from the host's configure
-    saves: new Map(), // path of a file to save -> its last seen time and size
-    savesTimer: null,
-    dialogsShown: 0,
     output: [],
-    downloads: [], // names of the files offered as downloads
     module: null,
     messages: [],
     missingFiles: [],
@@ -484,261 +463,6 @@ var VellanorPage = (function () {
     page.audioPath = 'script-processor';
   }
 
-  // --- the data folder: one packed file, or each file a list names; fetched while the code
-  // loads, written into the game's file system before it starts ---
-  // The bytes at `url`, or null when it fails, is not found or takes longer than `ms`.
-  async function fetchBytes(url, ms) {
-    const abort = new AbortController();
-    const timer = setTimeout(() => abort.abort(), ms);
-    try {
-      const response = await fetch(url, { signal: abort.signal });
-      if (!response.ok) return null;
-      return new Uint8Array(await response.arrayBuffer());
-    } catch (e) {
-      return null;
-    } finally {
-      clearTimeout(timer);
-    }
-  }
-
-  // The pack: "vellanor-pack 1", "SIZE NAME" lines, an empty line, the bytes in that order.
-  // Returns [{name, bytes}] (bytes null for a file the pack cuts short), or null if not a pack.
-  function unpack(pack) {
-    let end = -1;
-    for (let i = 1; i < pack.length; i++) {
-      if (pack[i] === 10 && pack[i - 1] === 10) {
-        end = i;
-        break;
-      }
-    }
-    if (end < 0) return null;
-    const lines = new TextDecoder().decode(pack.subarray(0, end)).split('\n');
-    if (lines.shift() !== 'vellanor-pack 1') return null;
-    const files = [];
-    let at = end + 1;
-    for (const line of lines) {
-      const match = /^(\d+) (.+)$/.exec(line.trim());
-      if (!match) continue;
-      const size = Number(match[1]);
-      const bytes = at + size <= pack.length ? pack.subarray(at, at + size) : null;
-      files.push({ name: match[2], bytes });
-      at += size;
-    }
-    return files;
-  }
-
-  // Names from a list: trimmed, any line ending, each once, at most MAX_LISTED.
-  function listedNames(text) {
-    const names = [];
-    for (const line of text.split(/\r\n|\r|\n/)) {
-      const name = line.trim();
-      if (name && !names.includes(name)) names.push(name);
-    }
-    return names.slice(0, MAX_LISTED);
-  }
-
-  // Each listed file, FETCHES_AT_ONCE at a time, each within FILE_TIMEOUT_MS.
-  async function fetchListed(names) {
-    const files = names.map((name) => ({ name, bytes: null }));
-    let next = 0;
-    const worker = async () => {
-      while (next < files.length) {
-        const file = files[next++];
-        if (DATA_NAME.test(file.name)) {
-          file.bytes = await fetchBytes('data/' + file.name, FILE_TIMEOUT_MS);
-        }
-      }
-    };
-    await Promise.all(Array.from({ length: FETCHES_AT_ONCE }, worker));
-    return files;
-  }
-
-  async function loadData() {
-    const pack = await fetchBytes(DATA_PACK, PACK_TIMEOUT_MS);
-    const packed = pack && unpack(pack);
-    if (packed) return packed;
-    const list = await fetchBytes(DATA_LIST, FILE_TIMEOUT_MS);
-    if (!list) return [];
-    return fetchListed(listedNames(new TextDecoder().decode(list)));
-  }
-
-  // Writes each file into /data; a file that could not be fetched or written is reported
-  // missing and its slot stays empty, as a missing file's does on the desktop.
-  function storeData(module, files) {
-    module.FS.mkdir('/data');
-    for (const file of files) {
-      let stored = false;
-      if (file.bytes && DATA_NAME.test(file.name)) {
-        try {
-          // The file system keeps the bytes as they are: the pack is not copied again.
-          module.FS.writeFile('/data/' + file.name, file.bytes, { canOwn: true });
-          stored = true;
-        } catch (e) {
-          stored = false;
-        }
-      }
-      if (!stored) {
-        page.missingFiles.push(file.name);
-        console.warn('Vellanor: data file missing: ' + file.name);
-      }
-    }
-  }
-
-  // --- the requesters: dialogs in the page, answered through the host's dialog entry ---
-  // Shows the request card with `fields` and resolves with read() at OK, null at Cancel.
-  function requestCard(title, fields, read) {
-    const card = element('request');
-    page.dialogsShown++;
-    element('request-title').textContent = title;
-    const body = element('request-body');
-    body.replaceChildren(...fields);
-    card.hidden = false;
-    page.down.fill(0); // the card takes the keys: none stays down behind it
-    return new Promise((resolve) => {
-      const ok = element('request-ok');
-      const cancel = element('request-cancel');
-      const close = (answer) => {
-        ok.onclick = cancel.onclick = null;
-        card.hidden = true;
-        body.replaceChildren();
-        resolve(answer);
-      };
-      ok.onclick = () => close(read());
-      cancel.onclick = () => close(null);
-    });
-  }
-
-  function labelled(text, input) {
-    const label = document.createElement('label');
-    label.append(text + ' ', input);
-    return label;
-  }
-
-  function input(type, value) {
-    const field = document.createElement('input');
-    field.type = type;
-    if (value !== undefined) field.value = value;
-    return field;
-  }
-
-  // Colours are 0x00BBGGRR, as on the desktop; the colour input's are #rrggbb.
-  function colourToHex(colour) {
-    const c = colour >= 0 && colour <= 0xffffff ? colour : 0;
-    const hex = (v) => v.toString(16).padStart(2, '0');
-    return '#' + hex(c & 255) + hex((c >> 8) & 255) + hex((c >> 16) & 255);
-  }
-
-  function hexToColour(hex) {
-    const v = parseInt(hex.slice(1), 16);
-    return ((v & 255) << 16) | (v & 0xff00) | (v >> 16);
-  }
-
-  function askColour(request) {
-    const field = input('color', colourToHex(request.colour));
-    field.id = 'request-colour';
-    return requestCard('Colour', [labelled('Colour', field)],
-      () => ({ colour: hexToColour(field.value) }));
-  }
-
-  function askFont(request) {
-    const family = document.createElement('select');
-    family.id = 'request-face';
-    for (const name of FONT_FAMILIES) family.add(new Option(name, name));
-    if (FONT_FAMILIES.includes(request.face)) family.value = request.face;
-    const size = input('number', request.sizeTenths > 0 ? request.sizeTenths / 10 : 12);
-    size.id = 'request-size';
-    size.min = 1;
-    size.max = 400;
-    const bold = input('checkbox');
-    bold.id = 'request-bold';
-    const italic = input('checkbox');
-    italic.id = 'request-italic';
-    const colour = input('color', '#000000');
-    colour.id = 'request-colour';
-    const fields = [labelled('Font', family), labelled('Size', size), labelled('Bold', bold),
-      labelled('Italic', italic)];
-    if (request.effects) fields.push(labelled('Colour', colour));
-    const sample = document.createElement('p');
-    sample.textContent = 'The bee flies over the hedges';
-    const preview = () => {
-      sample.style.font = `${italic.checked ? 'italic ' : ''}${bold.checked ? 'bold ' : ''}` +
-        `${size.value}pt "${family.value}"`;
-    };
-    for (const field of [family, size, bold, italic]) field.addEventListener('input', preview);
-    preview();
-    fields.push(sample);
-    return requestCard('Font', fields, () => {
-      const answer = { text: family.value, sizeTenths: Math.round(Number(size.value) * 10),
-        weight: bold.checked ? 700 : 400, italic: italic.checked };
-      if (request.effects) answer.colour = hexToColour(colour.value);
-      return answer;
-    });
-  }
-
-  // The chosen file is put into the game's file system; its path there is the answer.
-  function askOpen(request) {
-    const field = input('file');
-    field.id = 'request-file';
-    const chosen = requestCard(request.title || 'Open', [field], () => field.files[0] || null);
-    return chosen.then(async (file) => {
-      if (!file || !page.module) return null;
-      const name = file.name.replace(/[\/\\]/g, '_');
-      const FS = page.module.FS;
-      if (!FS.analyzePath(OPENED_FOLDER).exists) FS.mkdir(OPENED_FOLDER);
-      FS.writeFile(OPENED_FOLDER + '/' + name, new Uint8Array(await file.arrayBuffer()));
-      return { text: OPENED_FOLDER + '/' + name };
-    });
-  }
-
-  // A name is asked; the game writes the file to the path answered, and once written it is
-  // offered as a download.
-  function askSave(request) {
-    const field = input('text', request.name || 'untitled.txt');
-    field.id = 'request-name';
-    return requestCard(request.title || 'Save', [labelled('Name', field)], () => {
-      const name = field.value.trim().replace(/[\/\\]/g, '_');
-      if (!name || name === '.' || name === '..' || !page.module) return null;
-      const FS = page.module.FS;
-      if (!FS.analyzePath(SAVED_FOLDER).exists) FS.mkdir(SAVED_FOLDER);
-      const path = SAVED_FOLDER + '/' + name;
-      page.saves.set(path, { seen: null, since: 0 });
-      if (!page.savesTimer) page.savesTimer = window.setInterval(offerSaves, SAVE_SETTLED_MS / 2);
-      return { text: path };
-    });
-  }
-
-  // While files are to be saved: one that exists and has not changed for SAVE_SETTLED_MS is
-  // offered as a download, once.
-  function offerSaves() {
-    if (!page.saves.size || !page.module) {
-      window.clearInterval(page.savesTimer);
-      page.savesTimer = null;
-      return;
-    }
-    const now = performance.now();
-    for (const [path, watch] of page.saves) {
-      const found = page.module.FS.analyzePath(path);
-      if (!found.exists) continue;
-      const stat = page.module.FS.stat(path);
-      const seen = stat.size + ':' + stat.mtime.getTime();
-      if (seen !== watch.seen) {
-        watch.seen = seen;
-        watch.since = now;
-        continue;
-      }
-      if (now - watch.since < SAVE_SETTLED_MS) continue;
-      page.saves.delete(path);
-      const bytes = page.module.FS.readFile(path);
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes]));
-      link.download = path.slice(SAVED_FOLDER.length + 1);
-      document.body.append(link);
-      link.click();
-      link.remove();
-      page.downloads.push(link.download);
-    }
-  }
-
   function status(text) {
     const line = element('status');
     if (line) line.textContent = text;
@@ -756,7 +480,9 @@ var VellanorPage = (function () {
         printErr: (text) => console.warn(text),
         preRun: [() => {
           module.addRunDependency('data');
-          page.dataLoad.then((files) => storeData(module, files))
+          page.dataLoad.then((files) => {
+            page.missingFiles.push(...VellanorData.store(module, files));
+          })
             .finally(() => module.removeRunDependency('data'));
         }],
         onAbort: (what) => status('The game stopped: ' + what),
@@ -777,7 +503,10 @@ var VellanorPage = (function () {
       const whole = element('whole');
       whole.checked = wholePixels();
       whole.addEventListener('change', () => setWholePixels(whole.checked));
-      page.dataLoad = loadData();
+      page.dataLoad = VellanorData.load();
+      VellanorDialogs.init(() => page.module, () => {
+        page.down.fill(0); // the card takes the keys: none stays down behind it
+      });
       if (navigator.serviceWorker && window.isSecureContext) {
         navigator.serviceWorker.register('sw.js').catch(() => {});
       }
@@ -879,13 +608,7 @@ var VellanorPage = (function () {
     // A request of the host's dialog entry: resolves with the answer or null (cancelled).
     dialog(request) {
       startAudio();
-      switch (request.kind) {
-        case DIALOG_COLOUR: return askColour(request);
-        case DIALOG_FONT: return askFont(request);
-        case DIALOG_OPEN_FILE: return askOpen(request);
-        case DIALOG_SAVE_FILE: return askSave(request);
-        default: return Promise.resolve(null);
-      }
+      return VellanorDialogs.ask(request);
     },
 
     audioOpen(rate, fill) {
@@ -935,8 +658,8 @@ var VellanorPage = (function () {
         audioNonSilent: page.audioNonSilent,
         messages: page.messages.slice(),
         output: page.output.slice(),
-        downloads: page.downloads.slice(),
-        dialogsShown: page.dialogsShown,
+        downloads: VellanorDialogs.downloads(),
+        dialogsShown: VellanorDialogs.shown(),
         missingFiles: page.missingFiles.slice(),
         exitCode: page.exitCode,
         keysDown: Array.from(page.down).reduce((n, v) => n + v, 0),
