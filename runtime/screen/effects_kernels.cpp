@@ -450,6 +450,13 @@ const FxKernels sse2_kernels{
 
 #define FX_AVX2 VECTOR_TARGET_AVX2
 
+// Clears the upper halves of the YMM registers before SSE2 code runs: the compiler omits it on
+// a tail call, and legacy SSE instructions after 256-bit ones run several times slower until
+// something clears them.
+FX_AVX2 inline void leave_avx2() {
+    _mm256_zeroupper();
+}
+
 FX_AVX2 inline __m256i load256(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
@@ -491,6 +498,7 @@ FX_AVX2 void light16_avx2(const uint16_t* in, uint16_t* out, const uint8_t* mask
         const __m256i keep = _mm256_cmpeq_epi16(m, set16(128));
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     light16_sse2(in + i, out + i, mask + i, n - i, tint);
 }
 
@@ -502,6 +510,7 @@ FX_AVX2 void shadow16_avx2(const uint16_t* in, uint16_t* out, const uint8_t* mas
         const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256());
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     shadow16_sse2(in + i, out + i, mask + i, n - i);
 }
 
@@ -512,6 +521,7 @@ FX_AVX2 void fill16_avx2(uint16_t* out, const uint8_t* mask, int32_t n, uint16_t
         const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256());
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     fill16_sse2(out + i, mask + i, n - i, colour);
 }
 
@@ -520,6 +530,7 @@ FX_AVX2 void brighten16_avx2(const uint16_t* in, uint16_t* out, int32_t n, const
     int32_t i = 0;
     for (; i + 16 <= n; i += 16)
         store256(out + i, offset_pixels16_avx2(load256(in + i), zero, add));
+    leave_avx2();
     brighten16_sse2(in + i, out + i, n - i, add);
 }
 
@@ -562,6 +573,7 @@ FX_AVX2 void translucent16_avx2(const uint16_t* sprite, const uint16_t* in, uint
         const __m256i keep = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     translucent16_sse2(sprite + i, in + i, out + i, n - i, blend);
 }
 
@@ -573,6 +585,7 @@ FX_AVX2 void copy_masked16_avx2(uint16_t* target, const uint16_t* work, const ui
         const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), same);
         store256(target + i, select256(keep, load256(target + i), load256(work + i)));
     }
+    leave_avx2();
     copy_masked16_sse2(target + i, work + i, mask + i, n - i, unchanged);
 }
 
@@ -583,6 +596,7 @@ FX_AVX2 void copy_keyed16_avx2(uint16_t* target, const uint16_t* work, const uin
         const __m256i keep = _mm256_cmpeq_epi16(load256(sprite + i), _mm256_setzero_si256());
         store256(target + i, select256(keep, load256(target + i), load256(work + i)));
     }
+    leave_avx2();
     copy_keyed16_sse2(target + i, work + i, sprite + i, n - i);
 }
 
