@@ -204,6 +204,11 @@ int32_t surface_copy(Surface* target, const Surface* source) {
     }
     const size_t row_bytes =
         static_cast<size_t>(target->width) * static_cast<size_t>(bytes_per_pixel(target->depth));
+    if (target->pitch == source->pitch && static_cast<size_t>(target->pitch) == row_bytes) {
+        std::memcpy(target->pixels, source->pixels,
+                    row_bytes * static_cast<size_t>(target->height));
+        return SURFACE_OK;
+    }
     for (int32_t r = 0; r < target->height; ++r) {
         std::memcpy(row_at(target, 0, r), row_at(source, 0, r), row_bytes);
     }
