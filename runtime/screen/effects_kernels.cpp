@@ -141,6 +141,83 @@ void copy_keyed_scalar(Pixel* target, const Pixel* work, const Pixel* sprite, in
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Block forms: the rows of a block, each through one kernel and, with a work surface, its
+// copy-back, the row functions given at compile time so that every set calls them directly.
+
+template <typename Pixel> Pixel* block_row(uint8_t* base, int64_t pitch, int32_t r) {
+    return reinterpret_cast<Pixel*>(base + pitch * r);
+}
+
+template <typename Shape> const Shape* shape_row(const uint8_t* base, int64_t pitch, int32_t r) {
+    return base ? reinterpret_cast<const Shape*>(base + pitch * r) : nullptr;
+}
+
+// kernel(in, out, shape) on every row: in place, or into the work row and then copied back
+// onto the target by copy_back(target, work, shape).
+template <typename Pixel, typename Shape, typename Kernel, typename CopyBack>
+inline void each_row(const FxBlock& b, Kernel kernel, CopyBack copy_back) {
+    for (int32_t r = 0; r < b.rows; ++r) {
+        Pixel* target = block_row<Pixel>(b.target, b.target_pitch, r);
+        const Shape* shape = shape_row<Shape>(b.shape, b.shape_pitch, r);
+        if (!b.work) {
+            kernel(target, target, shape);
+            continue;
+        }
+        Pixel* work = block_row<Pixel>(b.work, b.work_pitch, r);
+        kernel(target, work, shape);
+        copy_back(target, work, shape);
+    }
+}
+
+template <typename Pixel, auto Light, auto CopyMasked>
+void light_block(const FxBlock& b, const FxOffsets& tint) {
+    each_row<Pixel, uint8_t>(
+        b, [&](const Pixel* in, Pixel* out, const uint8_t* m) { Light(in, out, m, b.width, tint); },
+        [&](Pixel* t, const Pixel* w, const uint8_t* m) { CopyMasked(t, w, m, b.width, 128); });
+}
+
+template <typename Pixel, auto Shadow, auto CopyMasked> void shadow_block(const FxBlock& b) {
+    each_row<Pixel, uint8_t>(
+        b, [&](const Pixel* in, Pixel* out, const uint8_t* m) { Shadow(in, out, m, b.width); },
+        [&](Pixel* t, const Pixel* w, const uint8_t* m) { CopyMasked(t, w, m, b.width, 0); });
+}
+
+template <typename Pixel, auto Fill> void fill_block(const FxBlock& b, uint32_t colour) {
+    for (int32_t r = 0; r < b.rows; ++r) {
+        Fill(block_row<Pixel>(b.target, b.target_pitch, r),
+             shape_row<uint8_t>(b.shape, b.shape_pitch, r), b.width, static_cast<Pixel>(colour));
+    }
+}
+
+template <typename Pixel, auto Brighten>
+void brighten_block(const FxBlock& b, const FxOffsets& add) {
+    each_row<Pixel, uint8_t>(
+        b, [&](const Pixel* in, Pixel* out, const uint8_t*) { Brighten(in, out, b.width, add); },
+        [&](Pixel* t, const Pixel* w, const uint8_t*) {
+            std::memcpy(t, w, static_cast<size_t>(b.width) * sizeof(Pixel));
+        });
+}
+
+template <typename Pixel, auto Translucent, auto CopyKeyed>
+void translucent_block(const FxBlock& b, const FxBlend& blend) {
+    each_row<Pixel, Pixel>(
+        b,
+        [&](const Pixel* in, Pixel* out, const Pixel* s) {
+            Translucent(s, in, out, b.width, blend);
+        },
+        [&](Pixel* t, const Pixel* w, const Pixel* s) { CopyKeyed(t, w, s, b.width); });
+}
+
+// The block table of one depth from that depth's row functions.
+template <typename Pixel, auto Light, auto Shadow, auto Fill, auto Brighten, auto Translucent,
+          auto CopyMasked, auto CopyKeyed>
+constexpr FxBlockKernels block_kernels() {
+    return {light_block<Pixel, Light, CopyMasked>, shadow_block<Pixel, Shadow, CopyMasked>,
+            fill_block<Pixel, Fill>, brighten_block<Pixel, Brighten>,
+            translucent_block<Pixel, Translucent, CopyKeyed>};
+}
+
 const FxKernels scalar_kernels{
     "scalar",
     light16_scalar,
@@ -157,6 +234,12 @@ const FxKernels scalar_kernels{
     copy_masked_scalar<uint32_t>,
     copy_keyed_scalar<uint16_t>,
     copy_keyed_scalar<uint32_t>,
+    {block_kernels<uint16_t, light16_scalar, shadow16_scalar, fill16_scalar, brighten16_scalar,
+                   translucent16_scalar, copy_masked_scalar<uint16_t>,
+                   copy_keyed_scalar<uint16_t>>(),
+     block_kernels<uint32_t, light32_scalar, shadow32_scalar, fill32_scalar, brighten32_scalar,
+                   translucent32_scalar, copy_masked_scalar<uint32_t>,
+                   copy_keyed_scalar<uint32_t>>()},
 };
 
 #ifdef VECTOR_SSE2_BASELINE
@@ -443,6 +526,10 @@ const FxKernels sse2_kernels{
     copy_masked32_sse2,
     copy_keyed16_sse2,
     copy_keyed32_sse2,
+    {block_kernels<uint16_t, light16_sse2, shadow16_sse2, fill16_sse2, brighten16_sse2,
+                   translucent16_sse2, copy_masked16_sse2, copy_keyed16_sse2>(),
+     block_kernels<uint32_t, light32_sse2, shadow32_sse2, fill32_sse2, brighten32_sse2,
+                   translucent32_sse2, copy_masked32_sse2, copy_keyed32_sse2>()},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -616,6 +703,10 @@ const FxKernels avx2_kernels{
     copy_masked32_sse2,
     copy_keyed16_avx2,
     copy_keyed32_sse2,
+    {block_kernels<uint16_t, light16_avx2, shadow16_avx2, fill16_avx2, brighten16_avx2,
+                   translucent16_avx2, copy_masked16_avx2, copy_keyed16_avx2>(),
+     block_kernels<uint32_t, light32_sse2, shadow32_sse2, fill32_sse2, brighten32_sse2,
+                   translucent32_sse2, copy_masked32_sse2, copy_keyed32_sse2>()},
 };
 
 bool has_avx2() {
@@ -678,6 +769,12 @@ FxBlend fx_blend(int32_t alpha) {
     blend.inverse_shift = b.shift;
     blend.exact = a.exact && b.exact;
     return blend;
+}
+
+const FxBlockKernels* fx_block_kernels(const FxKernels& set, int32_t depth) {
+    if (depth == 16) return &set.blocks[0];
+    if (depth == 32) return &set.blocks[1];
+    return nullptr;
 }
 
 const FxKernels& fx_kernels_scalar() {
