@@ -1,5 +1,5 @@
-// The effects' vector kernels against the scalar reference on random rows of every length,
-// and the blend weights against blend_table for every opacity.
+// The effects' vector kernels against the scalar reference on random rows of every length, their
+// block forms in place and staged, and the blend weights against blend_table for every opacity.
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/effects_kernels.h"
 #include "runtime/screen/screen.h"

@@ -687,6 +687,29 @@ FX_AVX2 void copy_keyed16_avx2(uint16_t* target, const uint16_t* work, const uin
     copy_keyed16_sse2(target + i, work + i, sprite + i, n - i);
 }
 
+// The 16-bit blocks compiled for AVX2 as a whole, so that the rows' kernels and their SSE2
+// rests are taken into one loop instead of a chain of calls per row.
+FX_AVX2 void light16_block_avx2(const FxBlock& b, const FxOffsets& tint) {
+    light_block<uint16_t, light16_avx2, copy_masked16_avx2>(b, tint);
+}
+FX_AVX2 void shadow16_block_avx2(const FxBlock& b) {
+    shadow_block<uint16_t, shadow16_avx2, copy_masked16_avx2>(b);
+}
+FX_AVX2 void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
+    fill_block<uint16_t, fill16_avx2>(b, colour);
+}
+FX_AVX2 void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
+    brighten_block<uint16_t, brighten16_avx2>(b, add);
+}
+FX_AVX2 void translucent16_block_avx2(const FxBlock& b, const FxBlend& blend) {
+    translucent_block<uint16_t, translucent16_avx2, copy_keyed16_avx2>(b, blend);
+}
+
+constexpr FxBlockKernels avx2_blocks16() {
+    return {light16_block_avx2, shadow16_block_avx2, fill16_block_avx2, brighten16_block_avx2,
+            translucent16_block_avx2};
+}
+
 const FxKernels avx2_kernels{
     "avx2",
     light16_avx2,
@@ -703,8 +726,7 @@ const FxKernels avx2_kernels{
     copy_masked32_sse2,
     copy_keyed16_avx2,
     copy_keyed32_sse2,
-    {block_kernels<uint16_t, light16_avx2, shadow16_avx2, fill16_avx2, brighten16_avx2,
-                   translucent16_avx2, copy_masked16_avx2, copy_keyed16_avx2>(),
+    {avx2_blocks16(),
      block_kernels<uint32_t, light32_sse2, shadow32_sse2, fill32_sse2, brighten32_sse2,
                    translucent32_sse2, copy_masked32_sse2, copy_keyed32_sse2>()},
 };
