@@ -1,5 +1,6 @@
 // Keyed sprites beside their floor, a copy of the same bytes: one 32 x 32 sprite, and a frame of
-// 1000 of them beside the same rectangles copied row by row, at 16 and 32 bits.
+// 1000 of them beside the same rectangles copied row by row, at 16 and 32 bits; and the
+// background's one-block copy beside the C library's memcpy of the same bytes.
 #include "bench/side_by_side.h"
 #include "runtime/screen/surface.h"
 
@@ -83,5 +84,26 @@ BENCHMARK(BM_KeyedSprites)
     ->Args({16, 1000})
     ->Args({32, 1})
     ->Args({32, 1000});
+
+// The background drawn whole (one block: the rows follow each other in both surfaces).
+void BM_BackgroundCopy(benchmark::State& state) {
+    const auto depth = static_cast<int32_t>(state.range(0));
+    Surface* target = surface_create(W, H, depth, true);
+    Surface* background = surface_create(W, H, depth, true);
+    if (!target || !background) {
+        state.SkipWithError("no surfaces");
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(background->pitch) * H;
+    for (size_t i = 0; i < bytes; ++i) background->pixels[i] = static_cast<uint8_t>(i * 131);
+    const SurfaceRect whole{0, 0, W, H};
+    run_side_by_side(
+        state, 4, 1, [&] { surface_blt_fast(target, 0, 0, background, whole, false); },
+        [&] { std::memcpy(target->pixels, background->pixels, bytes); });
+    benchmark::DoNotOptimize(target->pixels);
+    surface_release(background);
+    surface_release(target);
+}
+BENCHMARK(BM_BackgroundCopy)->ArgName("depth")->Arg(16)->Arg(32);
 
 } // namespace

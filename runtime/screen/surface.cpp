@@ -1,7 +1,7 @@
 // Our surfaces: creation, locking, the blitter (opaque and keyed), fills, and display loss.
 #include "runtime/screen/surface.h"
 
-#include "runtime/screen/keyed_rows.h"
+#include "runtime/screen/blit_kernels.h"
 #include "runtime/screen/vector_support.h"
 
 #include <cstdint>
@@ -150,8 +150,8 @@ int32_t surface_blt_fast(Surface* target, int32_t x, int32_t y, const Surface* s
     const bool whole_rows =
         columns == source->width && columns == target->width && source->pitch == target->pitch;
     if (!transparent_zero && whole_rows) { // one block: the rows follow each other in both
-        std::memcpy(row_at(target, 0, y), row_at(source, 0, rect.top),
-                    static_cast<size_t>(target->pitch) * static_cast<size_t>(rows));
+        blit_kernels().copy(row_at(target, 0, y), row_at(source, 0, rect.top),
+                            static_cast<size_t>(target->pitch) * static_cast<size_t>(rows));
         return SURFACE_OK;
     }
     uint8_t* to = row_at(target, x, y);
@@ -159,7 +159,7 @@ int32_t surface_blt_fast(Surface* target, int32_t x, int32_t y, const Surface* s
     const auto target_pitch = static_cast<size_t>(target->pitch);
     const auto source_pitch = static_cast<size_t>(source->pitch);
     if (transparent_zero) {
-        keyed_rows().by_bytes[bytes_per_pixel(target->depth)](
+        blit_kernels().keyed[bytes_per_pixel(target->depth)](
             {to, target_pitch, from, source_pitch, columns, rows});
         return SURFACE_OK;
     }
@@ -205,8 +205,8 @@ int32_t surface_copy(Surface* target, const Surface* source) {
     const size_t row_bytes =
         static_cast<size_t>(target->width) * static_cast<size_t>(bytes_per_pixel(target->depth));
     if (target->pitch == source->pitch && static_cast<size_t>(target->pitch) == row_bytes) {
-        std::memcpy(target->pixels, source->pixels,
-                    row_bytes * static_cast<size_t>(target->height));
+        blit_kernels().copy(target->pixels, source->pixels,
+                            row_bytes * static_cast<size_t>(target->height));
         return SURFACE_OK;
     }
     for (int32_t r = 0; r < target->height; ++r) {

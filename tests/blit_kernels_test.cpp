@@ -1,10 +1,12 @@
-// The blitter's keyed copies: every vector set against the scalar reference on random blocks of
-// every pixel width and of row lengths past two AVX2 steps and an odd tail.
-#include "runtime/screen/keyed_rows.h"
+// The blitter's kernels: every vector set's keyed copies against the scalar reference on random
+// blocks of every pixel width and of row lengths past two AVX2 steps and an odd tail, and every
+// set's plain copy against memcpy.
+#include "runtime/screen/blit_kernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -25,19 +27,18 @@ std::vector<uint8_t> random_pixels(std::mt19937& rng, int32_t bytes_per_pixel) {
     return pixels;
 }
 
-TEST(KeyedRows, EverySetMatchesTheScalarReference) {
-    const KeyedRows* const* sets = keyed_rows_available();
-    const KeyedRows& scalar = *sets[0];
+TEST(BlitKernels, EverySetMatchesTheScalarReference) {
+    const BlitKernels* const* sets = blit_kernels_available();
+    const BlitKernels& scalar = *sets[0];
     std::mt19937 rng(5);
-    for (const KeyedRows* const* set = sets + 1; *set; ++set) {
+    for (const BlitKernels* const* set = sets + 1; *set; ++set) {
         for (int32_t bytes = 1; bytes <= 4; ++bytes) {
             for (int32_t columns = 0; columns <= MAX_COLUMNS; ++columns) {
                 const std::vector<uint8_t> source = random_pixels(rng, bytes);
                 const std::vector<uint8_t> target = random_pixels(rng, bytes);
                 std::vector<uint8_t> expected = target, got = target;
-                scalar.by_bytes[bytes](
-                    {expected.data(), PITCH, source.data(), PITCH, columns, ROWS});
-                (*set)->by_bytes[bytes]({got.data(), PITCH, source.data(), PITCH, columns, ROWS});
+                scalar.keyed[bytes]({expected.data(), PITCH, source.data(), PITCH, columns, ROWS});
+                (*set)->keyed[bytes]({got.data(), PITCH, source.data(), PITCH, columns, ROWS});
                 ASSERT_EQ(got, expected)
                     << (*set)->name << " bytes=" << bytes << " columns=" << columns;
             }
@@ -45,19 +46,35 @@ TEST(KeyedRows, EverySetMatchesTheScalarReference) {
     }
 }
 
-TEST(KeyedRows, ScalarKeepsTheTargetExactlyWhereThePixelIsZero) {
+TEST(BlitKernels, ScalarKeepsTheTargetExactlyWhereThePixelIsZero) {
     // One row each width: zero, a pixel with a zero low byte, a full pixel; past the row untouched.
     for (int32_t bytes = 1; bytes <= 4; ++bytes) {
         SCOPED_TRACE(bytes);
         std::vector<uint8_t> source(bytes * 3, 0), target(bytes * 4, 0xEE);
         for (int32_t b = 1; b < bytes; ++b) source[bytes + b] = 0x11;
         for (int32_t b = 0; b < bytes; ++b) source[2 * bytes + b] = 0x22;
-        keyed_rows_available()[0]->by_bytes[bytes]({target.data(), 0, source.data(), 0, 3, 1});
+        blit_kernels_available()[0]->keyed[bytes]({target.data(), 0, source.data(), 0, 3, 1});
         for (int32_t b = 0; b < bytes; ++b) {
             EXPECT_EQ(target[b], 0xEE);
             EXPECT_EQ(target[bytes + b], bytes == 1 ? 0xEE : source[bytes + b]);
             EXPECT_EQ(target[2 * bytes + b], 0x22);
             EXPECT_EQ(target[3 * bytes + b], 0xEE);
+        }
+    }
+}
+
+TEST(BlitKernels, EveryCopyMatchesMemcpyAndStaysInItsBytes) {
+    std::mt19937 rng(3);
+    std::vector<uint8_t> source(1100);
+    for (uint8_t& b : source) b = static_cast<uint8_t>(rng());
+    for (const BlitKernels* const* set = blit_kernels_available(); *set; ++set) {
+        for (size_t bytes : {size_t{0}, size_t{1}, size_t{63}, size_t{257}, size_t{1024}}) {
+            for (size_t offset : {size_t{0}, size_t{3}}) {
+                std::vector<uint8_t> expected(source.size() + 8, 0xA5), got = expected;
+                std::memcpy(expected.data() + offset, source.data() + offset, bytes);
+                (*set)->copy(got.data() + offset, source.data() + offset, bytes);
+                ASSERT_EQ(got, expected) << (*set)->name << " " << bytes << " at " << offset;
+            }
         }
     }
 }

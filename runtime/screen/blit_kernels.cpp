@@ -1,6 +1,6 @@
-// The keyed row copies: one form for every pixel width, instantiated per width and instruction
-// set, and the choice of the fastest set the processor runs.
-#include "runtime/screen/keyed_rows.h"
+// The blitter's kernels: the keyed copies in one form for every pixel width, instantiated per
+// width and instruction set; the plain block copies; the choice of the fastest set.
+#include "runtime/screen/blit_kernels.h"
 
 #include "runtime/screen/vector_support.h"
 
@@ -39,10 +39,15 @@ template <void (*Row)(uint8_t*, const uint8_t*, int32_t)> void keyed_block(const
         Row(to, from, b.columns);
 }
 
-const KeyedRows scalar_rows{
+void copy_scalar(uint8_t* target, const uint8_t* source, size_t bytes) {
+    std::memcpy(target, source, bytes);
+}
+
+const BlitKernels scalar_kernels{
     "scalar",
     {nullptr, keyed_block<keyed_scalar<uint8_t>>, keyed_block<keyed_scalar<uint16_t>>,
      keyed_block<keyed_scalar24>, keyed_block<keyed_scalar<uint32_t>>},
+    copy_scalar,
 };
 
 #ifdef VECTOR_SSE2_BASELINE
@@ -91,10 +96,22 @@ inline void keyed_sse2(uint8_t* target, const uint8_t* source, int32_t count) {
     keyed_scalar<typename Lanes::Pixel>(target + at, source + at, count - i);
 }
 
-const KeyedRows sse2_rows{
+// A large copy by the processor's string move, which processors since about 2012 run at the
+// full width of their caches, as the C libraries that use it for such sizes do; a C library
+// whose memcpy takes another way (as under Wine) is not asked.
+#if defined(__GNUC__) || defined(__clang__)
+void copy_string_move(uint8_t* target, const uint8_t* source, size_t bytes) {
+    __asm__ volatile("rep movsb" : "+D"(target), "+S"(source), "+c"(bytes) : : "memory");
+}
+#else
+constexpr auto copy_string_move = copy_scalar;
+#endif
+
+const BlitKernels sse2_kernels{
     "sse2",
     {nullptr, keyed_block<keyed_sse2<Lanes8>>, keyed_block<keyed_sse2<Lanes16>>,
      keyed_block<keyed_scalar24>, keyed_block<keyed_sse2<Lanes32>>},
+    copy_string_move,
 };
 
 // AVX2: 32 bytes a step; a rest of 16 bytes or more takes one 16-byte step. A source lane of 0
@@ -134,30 +151,32 @@ template <typename Lanes> VECTOR_TARGET_AVX2 void keyed_block_avx2(const KeyedBl
     _mm256_zeroupper();
 }
 
-const KeyedRows avx2_rows{
+const BlitKernels avx2_kernels{
     "avx2",
     {nullptr, keyed_block_avx2<Lanes8>, keyed_block_avx2<Lanes16>, keyed_block<keyed_scalar24>,
      keyed_block_avx2<Lanes32>},
+    copy_string_move,
 };
 
 #endif // VECTOR_SSE2_BASELINE
 
 } // namespace
 
-const KeyedRows* const* keyed_rows_available() {
-    static const KeyedRows* const scalar_only[] = {&scalar_rows, nullptr};
+const BlitKernels* const* blit_kernels_available() {
+    static const BlitKernels* const scalar_only[] = {&scalar_kernels, nullptr};
 #ifdef VECTOR_SSE2_BASELINE
-    static const KeyedRows* const with_avx2[] = {&scalar_rows, &sse2_rows, &avx2_rows, nullptr};
-    static const KeyedRows* const with_sse2[] = {&scalar_rows, &sse2_rows, nullptr};
+    static const BlitKernels* const with_avx2[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels,
+                                                   nullptr};
+    static const BlitKernels* const with_sse2[] = {&scalar_kernels, &sse2_kernels, nullptr};
     if (vector_support().avx2) return with_avx2;
     if (vector_support().sse2) return with_sse2;
 #endif
     return scalar_only;
 }
 
-const KeyedRows& keyed_rows() {
-    static const KeyedRows* const best = [] {
-        const KeyedRows* const* sets = keyed_rows_available();
+const BlitKernels& blit_kernels() {
+    static const BlitKernels* const best = [] {
+        const BlitKernels* const* sets = blit_kernels_available();
         while (sets[1]) ++sets;
         return *sets;
     }();
