@@ -536,6 +536,8 @@ const FxKernels sse2_kernels{
 // AVX2: sixteen 16-bit pixels a step; the 32-bit kernels stay with SSE2.
 
 #define FX_AVX2 VECTOR_TARGET_AVX2
+// A block loop with every kernel and rest it calls compiled into it (GCC and clang).
+#define FX_AVX2_BLOCK VECTOR_TARGET_AVX2 __attribute__((flatten))
 
 // Clears the upper halves of the YMM registers before SSE2 code runs: the compiler omits it on
 // a tail call, and legacy SSE instructions after 256-bit ones run several times slower until
@@ -689,19 +691,19 @@ FX_AVX2 void copy_keyed16_avx2(uint16_t* target, const uint16_t* work, const uin
 
 // The 16-bit blocks compiled for AVX2 as a whole, so that the rows' kernels and their SSE2
 // rests are taken into one loop instead of a chain of calls per row.
-FX_AVX2 void light16_block_avx2(const FxBlock& b, const FxOffsets& tint) {
+FX_AVX2_BLOCK void light16_block_avx2(const FxBlock& b, const FxOffsets& tint) {
     light_block<uint16_t, light16_avx2, copy_masked16_avx2>(b, tint);
 }
-FX_AVX2 void shadow16_block_avx2(const FxBlock& b) {
+FX_AVX2_BLOCK void shadow16_block_avx2(const FxBlock& b) {
     shadow_block<uint16_t, shadow16_avx2, copy_masked16_avx2>(b);
 }
-FX_AVX2 void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
+FX_AVX2_BLOCK void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
     fill_block<uint16_t, fill16_avx2>(b, colour);
 }
-FX_AVX2 void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
+FX_AVX2_BLOCK void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
     brighten_block<uint16_t, brighten16_avx2>(b, add);
 }
-FX_AVX2 void translucent16_block_avx2(const FxBlock& b, const FxBlend& blend) {
+FX_AVX2_BLOCK void translucent16_block_avx2(const FxBlock& b, const FxBlend& blend) {
     translucent_block<uint16_t, translucent16_avx2, copy_keyed16_avx2>(b, blend);
 }
 
