@@ -77,17 +77,12 @@ void mix_same_rate(MixerVoice* voice, int32_t* mix, int32_t frames) {
 
 using VoiceMix = void (*)(MixerVoice* voice, int32_t* mix, int32_t frames);
 
-// The form for a voice's format, by [16-bit][stereo].
-VoiceMix resampled_form(const MixerVoice& voice) {
-    static constexpr VoiceMix forms[2][2] = {{mix_voice<8, 1>, mix_voice<8, 2>},
-                                             {mix_voice<16, 1>, mix_voice<16, 2>}};
-    return forms[voice.bits != 8][voice.channels == 2];
-}
-
-VoiceMix same_rate_form(const MixerVoice& voice) {
-    static constexpr VoiceMix forms[2][2] = {{mix_same_rate<8, 1>, mix_same_rate<8, 2>},
-                                             {mix_same_rate<16, 1>, mix_same_rate<16, 2>}};
-    return forms[voice.bits != 8][voice.channels == 2];
+// The form for a voice: by [at the output rate][16-bit][stereo].
+VoiceMix voice_form(const MixerVoice& voice, bool same_rate) {
+    static constexpr VoiceMix forms[2][2][2] = {
+        {{mix_voice<8, 1>, mix_voice<8, 2>}, {mix_voice<16, 1>, mix_voice<16, 2>}},
+        {{mix_same_rate<8, 1>, mix_same_rate<8, 2>}, {mix_same_rate<16, 1>, mix_same_rate<16, 2>}}};
+    return forms[same_rate][voice.bits != 8][voice.channels == 2];
 }
 
 constexpr uint64_t SAME_RATE_STEP = uint64_t{1} << 32;
@@ -100,12 +95,11 @@ int16_t saturate(int32_t value) {
 
 void mixer_mix_voice(MixerVoice* voice, int32_t* mix, int32_t frames) {
     const bool same_rate = voice->step == SAME_RATE_STEP && (voice->position & FRACTION_MASK) == 0;
-    (same_rate ? same_rate_form(*voice) : resampled_form(*voice))(voice, mix, frames);
+    voice_form(*voice, same_rate)(voice, mix, frames);
 }
 
 void mixer_mix_voice_resampled(MixerVoice* voice, int32_t* mix, int32_t frames) {
-    const VoiceMix resampled = resampled_form(*voice);
-    resampled(voice, mix, frames);
+    voice_form(*voice, false)(voice, mix, frames);
 }
 
 void mixer_voice_set(MixerVoice* voice, const uint8_t* samples, uint32_t frames, uint16_t channels,
