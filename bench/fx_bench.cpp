@@ -6,6 +6,7 @@
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/effects_kernels.h"
 #include "runtime/screen/screen.h"
+#include "tests/support/file_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,30 +143,15 @@ void kernel_arguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_FxKernel)->Apply(kernel_arguments);
 
-// A `width` x `height` BMP of `bits` 8 or 24 of random bytes, written for the effect calls.
+// A `width` x `height` BMP of `bits` 8 or 24 written for the effect calls, of random pixels.
 std::string write_bmp(int32_t bits, int32_t width = W, int32_t height = H) {
     const std::string path = std::string(VELLANOR_BUILD_DIR) + "/fx_bench_" + std::to_string(bits) +
                              "_" + std::to_string(width) + ".bmp";
-    const int32_t row = (width * bits / 8 + 3) / 4 * 4, palette = bits == 8 ? 1024 : 0;
-    std::vector<uint8_t> out(54 + palette + row * height, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int32_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(10, static_cast<uint32_t>(54 + palette));
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    out[26] = 1;
-    out[28] = static_cast<uint8_t>(bits);
+    BmpFile bmp{width, height, bits, {}};
     std::mt19937 rng(5);
-    for (size_t i = 54 + palette; i < out.size(); ++i) out[i] = static_cast<uint8_t>(rng());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(out.data(), 1, out.size(), f);
-        std::fclose(f);
-    }
+    bmp.pixels.resize(static_cast<size_t>(width) * height);
+    for (uint32_t& pixel : bmp.pixels) pixel = static_cast<uint32_t>(rng());
+    write_bytes(path, bmp_file_bytes(bmp));
     return path;
 }
 

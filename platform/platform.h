@@ -165,6 +165,19 @@ struct Platform {
     // what the player chose. The peer keeps its own copy of what it honours; `changed` (may be
     // null) is called whenever the player changes a setting in the game. Default: nothing.
     void (*configure)(const PlatformSettings* settings, PlatformSettingsChanged changed);
+    // Called by the program's start-up: writes the folder holding the running executable into
+    // `folder` (`size` bytes, always terminated) and answers its length; 0 when the host cannot
+    // tell or it does not fit. Default: 0.
+    int32_t (*executable_folder)(char* folder, int32_t size);
+    // Called by the program's start-up: writes the folder where this host keeps the settings of
+    // the program called `program` (a lower-case word) into `folder` as executable_folder does
+    // (a desktop host: the user's configuration folder and the program's own below it); 0 when
+    // the host keeps no settings. The folder need not exist yet. Default: 0.
+    int32_t (*settings_folder)(const char* program, char* folder, int32_t size);
+    // Called by the program's start-up before process_entry: the program's icon for the windows
+    // the host opens (title bar, task switcher), `size` x `size` pixels, top row first, each
+    // 0xAARRGGBB; the pixels stay valid for the whole run. Default: nothing (no icon of its own).
+    void (*program_icon)(const uint32_t* pixels, int32_t size);
 
     // --- full-screen display (screen_open, screen_close, screen_flip) ---
     // Called by screen_open: opens the display window with a mode of that size and depth. The
@@ -261,8 +274,8 @@ struct Platform {
     // '\\' separates folders as '/' does (a host that takes '\\' itself passes it through). A
     // relative name is found from the file root (platform_set_file_root). Only a regular file
     // opens, and opening never waits: a FIFO, a device or a folder is refused at once. Null when
-    // the file cannot be opened. Default: standard C I/O (fopen), which cannot tell a regular
-    // file from another and may wait on a FIFO.
+    // the file cannot be opened. Default (for all four file entries): the build's system's own
+    // files (platform/host_files.h), POSIX where there is POSIX, else standard C I/O.
     PlatformFile* (*file_open)(const char* path);
     // Called by the loaders after file_open: the file's size in bytes; -1 when it cannot be told.
     int64_t (*file_size)(PlatformFile* file);
@@ -285,6 +298,10 @@ bool platform_select(const char* name);
 void platform_set_file_root(const char* folder);
 // The folder set by platform_set_file_root; "" when there is none.
 const char* platform_file_root();
+
+// Writes a message box's caption and text as one line "caption: text" on stderr (null as "")
+// and answers PLATFORM_IDOK: message_box's default, and a peer's when it cannot show a box.
+int32_t platform_message_to_stderr(const char* caption, const char* text);
 
 // Flushes stdout and stderr and ends the process with `code`: the last step of every peer's
 // exit.
