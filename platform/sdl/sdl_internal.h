@@ -42,6 +42,10 @@ void sdl_display_toggle_fullscreen();
 void sdl_display_window_event(const SDL_WindowEvent& event);
 bool sdl_display_mark_lost();
 
+// sdl_video_driver.cpp: starts SDL's video on a driver that shows a screen (any driver when
+// SDL_VIDEODRIVER names one); false when none starts.
+bool sdl_video_driver_start();
+
 // sdl_renderer.cpp: a GPU renderer with a streaming texture of the picture's size. Made only
 // when a render driver is asked for by name (SDL_RENDER_DRIVER) or the machine has a GPU, and
 // kept only when it does not run on the processor; false: use the software path. GL is loaded
