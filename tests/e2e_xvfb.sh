@@ -40,6 +40,16 @@ rc=$?
 out=$(cat "$work/no-sound.log")
 [[ $rc -eq 0 ]] || fail "no sound: exit code $rc"
 grep -q "Can't open DirectX 7 Or Sound Card is not present" <<<"$out" || fail "no sound: got '$out'"
+# A DISPLAY whose server is not there: one line names it, and no other driver is tried.
+number=$((RANDOM % 1000 + 5000))
+while [[ -e "/tmp/.X11-unix/X$number" ]]; do number=$((number + 1)); done
+(cd "$build" && env -u WAYLAND_DISPLAY DISPLAY=":$number" SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy \
+    timeout -k 5 "$XVFB_BOUND" "$game" >"$work/bad-display.log" 2>&1); rc=$?
+out=$(cat "$work/bad-display.log")
+[[ $rc -eq 0 ]] || fail "an X display that does not open: exit code $rc"
+grep -q "the X display :$number does not open" <<<"$out" || fail "the X display unnamed: '$out'"
+grep -qi "wayland\|kms\|drm" <<<"$out" && fail "other drivers tried after X: '$out'"
+grep -q "Could Not Initialize 640x480x16 Display" <<<"$out" || fail "no display message: '$out'"
 echo "ok: start-up failures report and exit 0"
 
 # --- the reference frames from the headless replay: the instructions and a play frame ---

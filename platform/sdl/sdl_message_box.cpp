@@ -26,13 +26,14 @@ uint32_t message_box_kind(int32_t flags) {
     }
 }
 
-// Shown over the display window when there is one; on stderr when no display can show it.
+// Said on stderr, for a log and for a display that cannot show it; then shown over the display
+// window when there is one.
 void show_box(const char* caption, int32_t flags, const char* text) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
     PlatformWindow* window = sdl_display_window();
-    if (SDL_ShowSimpleMessageBox(message_box_kind(flags), caption, text,
-                                 window ? sdl_window_of(window) : nullptr) != 0) {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-    }
+    SDL_ShowSimpleMessageBox(message_box_kind(flags), caption, text,
+                             window ? sdl_window_of(window) : nullptr);
 }
 
 // The child: a process group of its own (SDL may start another process for the box), the quit
@@ -41,7 +42,6 @@ void show_box(const char* caption, int32_t flags, const char* text) {
     setpgid(0, 0);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
     show_box(caption, flags, text);
-    std::fflush(stderr);
     close(done_fd);
     _exit(0);
 }
