@@ -5,24 +5,10 @@
 # source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
-export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:fast_unwind_on_malloc=0"
+source "$(dirname "$0")/xvfb_support.bash"
+xvfb_script_start Xvfb xdotool xwininfo
 game="$build/vellanor"
-for tool in Xvfb xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[[ -x "$game" && -d "$build/data" ]] || { echo "the game is not built"; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=; game_pid=
-cleanup() {
-    [[ -n "$game_pid" ]] && { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-source "$source_dir/tests/xvfb_support.bash"
+[[ -x "$game" && -d "$build/data" ]] || fail "the game is not built"
 
 start_xvfb 800x600 || exit 1
 
