@@ -2,7 +2,8 @@
 #   make install [PREFIX=/usr/local] [DESTDIR=...]   the game, its data, desktop entry, icons,
 #                                                   AppStream metadata and manual page (built
 #                                                   in INSTALL_BUILD, default build-play)
-#   make deb                                        build-deb/package/vellanor_VERSION_ARCH.deb
+#   make deb [MAINTAINER="Name <address>"]          build-deb/package/vellanor_VERSION_ARCH.deb
+#                                                   (built in DEB_BUILD, default build-deb)
 PREFIX ?= /usr/local
 INSTALL_BUILD ?= build-play
 TEST_DEPS += deb
@@ -23,10 +24,18 @@ install: deps
 	    { cat "$(INSTALL_BUILD)/install.log" >&2; exit 1; }
 	@echo "Installed vellanor in $(DESTDIR)$(PREFIX) (the list: $(INSTALL_BUILD)/install.log)"
 
+# The package's program goes to /usr/games (its section is games), built hardened as Debian
+# builds its packages; MAINTAINER="Name <address>" names the package's maintainer.
+DEB_BUILD ?= build-deb
+DEB_CXX_FLAGS = -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong
+DEB_LINK_FLAGS = -Wl,-z,relro -Wl,-z,now
 deb: deps-deb
-	@cmake --preset play -B build-deb -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-	@cmake --build build-deb --target vellanor vellanor_assets -j $(JOBS) -- --no-print-directory \
-	    >build-deb/build.log 2>&1; rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' build-deb/build.log; \
-	    exit $$rc
-	@cd build-deb && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
-	@ls build-deb/package/*.deb
+	@cmake --preset play -B "$(DEB_BUILD)" -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DCMAKE_INSTALL_BINDIR=games -DCMAKE_CXX_FLAGS="$(DEB_CXX_FLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$(DEB_LINK_FLAGS)" \
+	    $(if $(MAINTAINER),-DVELLANOR_MAINTAINER="$(MAINTAINER)") >/dev/null
+	@cmake --build "$(DEB_BUILD)" --target vellanor vellanor_assets vellanor_docs -j $(JOBS) \
+	    -- --no-print-directory >"$(DEB_BUILD)/build.log" 2>&1; rc=$$?; \
+	    grep -v '^\[ *[0-9]*%\] Built target' "$(DEB_BUILD)/build.log"; exit $$rc
+	@cd "$(DEB_BUILD)" && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
+	@ls "$(DEB_BUILD)"/package/*.deb

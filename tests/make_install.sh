@@ -13,7 +13,7 @@ prefix="$work/path with space/usr"
 make --no-print-directory -C "$source_dir" install PREFIX="$prefix" \
     INSTALL_BUILD="$work/build with space" JOBS=2 >"$work/make.log" 2>&1 ||
     fail "make install: $(tail -n 20 "$work/make.log")"
-for file in bin/vellanor share/vellanor/data/bush1.bmp share/man/man6/vellanor.6; do
+for file in bin/vellanor share/vellanor/data/bush1.bmp share/man/man6/vellanor.6.gz; do
     [[ -s "$prefix/$file" ]] || fail "not installed: $prefix/$file"
 done
 help=$("$prefix/bin/vellanor" --help 2>&1) || fail "the installed program's --help: $help"
