@@ -7,9 +7,9 @@ include(GNUInstallDirs)
 if(DEFINED ENV{DEBEMAIL})
   set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 else()
-  execute_process(COMMAND git config user.name WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  execute_process(COMMAND git config user.name WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                   OUTPUT_VARIABLE git_name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  execute_process(COMMAND git config user.email WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  execute_process(COMMAND git config user.email WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                   OUTPUT_VARIABLE git_email OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   set(maintainer_default "Vellanor developers <developers@vellanor.invalid>")
   if(git_name AND git_email)
@@ -24,28 +24,28 @@ set(VELLANOR_ICON_SIZES 32 64 128 256)
 set(VELLANOR_APP_ID org.vellanor.vellanor)
 
 install(TARGETS vellanor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_BINARY_DIR}/data DESTINATION ${CMAKE_INSTALL_DATADIR}/vellanor)
-install(FILES ${CMAKE_SOURCE_DIR}/desktop/${VELLANOR_APP_ID}.desktop
+install(DIRECTORY ${PROJECT_BINARY_DIR}/data DESTINATION ${CMAKE_INSTALL_DATADIR}/vellanor)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/${VELLANOR_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/desktop/${VELLANOR_APP_ID}.metainfo.xml
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/${VELLANOR_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The manual page and the changelog go in compressed (gzip -9n: the same bytes at every build),
 # beside the copyright file, as Debian's policy asks of a package.
-set(VELLANOR_DOCS_DIR ${CMAKE_BINARY_DIR}/generated/docs)
-configure_file(${CMAKE_SOURCE_DIR}/desktop/debian/changelog.in ${VELLANOR_DOCS_DIR}/changelog
+set(VELLANOR_DOCS_DIR ${PROJECT_BINARY_DIR}/generated/docs)
+configure_file(${PROJECT_SOURCE_DIR}/desktop/debian/changelog.in ${VELLANOR_DOCS_DIR}/changelog
                @ONLY)
 add_custom_command(
   OUTPUT ${VELLANOR_DOCS_DIR}/vellanor.6.gz ${VELLANOR_DOCS_DIR}/changelog.gz
-  COMMAND sh -c "gzip -9nc '${CMAKE_SOURCE_DIR}/docs/vellanor.6' >vellanor.6.gz"
+  COMMAND sh -c "gzip -9nc '${PROJECT_SOURCE_DIR}/docs/vellanor.6' >vellanor.6.gz"
   COMMAND sh -c "gzip -9nc changelog >changelog.gz"
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/vellanor.6 ${VELLANOR_DOCS_DIR}/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/vellanor.6 ${VELLANOR_DOCS_DIR}/changelog
   WORKING_DIRECTORY ${VELLANOR_DOCS_DIR}
   COMMENT "Compressing the manual page and the changelog")
 add_custom_target(vellanor_docs ALL DEPENDS ${VELLANOR_DOCS_DIR}/vellanor.6.gz
                                             ${VELLANOR_DOCS_DIR}/changelog.gz)
 install(FILES ${VELLANOR_DOCS_DIR}/vellanor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${VELLANOR_DOCS_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/desktop/debian/copyright
+install(FILES ${VELLANOR_DOCS_DIR}/changelog.gz ${PROJECT_SOURCE_DIR}/desktop/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(size ${VELLANOR_ICON_SIZES})
   install(FILES ${VELLANOR_ICON_DIR}/vellanor-${size}.png
@@ -71,5 +71,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vellanor.invalid/")
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

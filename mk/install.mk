@@ -17,9 +17,7 @@ deps-deb:
 # The prefix and the build folder are quoted: either may hold spaces.
 install: deps
 	@cmake --preset play -B "$(INSTALL_BUILD)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
-	@cmake --build "$(INSTALL_BUILD)" -j $(JOBS) -- --no-print-directory \
-	    >"$(INSTALL_BUILD)/build.log" 2>&1; rc=$$?; \
-	    grep -v '^\[ *[0-9]*%\] Built target' "$(INSTALL_BUILD)/build.log"; exit $$rc
+	@$(call quiet_build,"$(INSTALL_BUILD)","$(INSTALL_BUILD)")
 	@cmake --install "$(INSTALL_BUILD)" >"$(INSTALL_BUILD)/install.log" || \
 	    { cat "$(INSTALL_BUILD)/install.log" >&2; exit 1; }
 	@echo "Installed vellanor in $(DESTDIR)$(PREFIX) (the list: $(INSTALL_BUILD)/install.log)"
@@ -34,8 +32,6 @@ deb: deps-deb
 	    -DCMAKE_INSTALL_BINDIR=games -DCMAKE_CXX_FLAGS="$(DEB_CXX_FLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$(DEB_LINK_FLAGS)" \
 	    $(if $(MAINTAINER),-DVELLANOR_MAINTAINER="$(MAINTAINER)") >/dev/null
-	@cmake --build "$(DEB_BUILD)" --target vellanor vellanor_assets vellanor_docs -j $(JOBS) \
-	    -- --no-print-directory >"$(DEB_BUILD)/build.log" 2>&1; rc=$$?; \
-	    grep -v '^\[ *[0-9]*%\] Built target' "$(DEB_BUILD)/build.log"; exit $$rc
+	@$(call quiet_build,"$(DEB_BUILD)","$(DEB_BUILD)" --target vellanor vellanor_assets vellanor_docs)
 	@cd "$(DEB_BUILD)" && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 	@ls "$(DEB_BUILD)"/package/*.deb

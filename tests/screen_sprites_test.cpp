@@ -148,7 +148,7 @@ std::string new_file(const std::string& name, int32_t bits, uint32_t compression
 // A 24-bit header asking for `width` x `height` pixels, its rows all inside the file but never
 // written: the file is sparse, so it takes no room on disk whatever its size.
 std::string sparse_bmp(const std::string& name, int32_t width, int32_t height) {
-    std::vector<uint8_t> header = bmp_bytes(Bmp{});
+    std::vector<uint8_t> header = bmp_file_bytes(Bmp{});
     header.resize(54);
     patch_u32(header, BMP_WIDTH_FIELD, static_cast<uint32_t>(width));
     patch_u32(header, BMP_HEIGHT_FIELD, static_cast<uint32_t>(height));
@@ -159,7 +159,7 @@ std::string sparse_bmp(const std::string& name, int32_t width, int32_t height) {
 }
 
 std::string mutated(const std::string& name, void (*change)(std::vector<uint8_t>&)) {
-    std::vector<uint8_t> bytes = bmp_bytes(Bmp{NEW_W, NEW_H, 24, {1, 2, 3, 4, 5, 6}});
+    std::vector<uint8_t> bytes = bmp_file_bytes(Bmp{NEW_W, NEW_H, 24, {1, 2, 3, 4, 5, 6}});
     change(bytes);
     return write_file(temp_path(name + ".bmp"), bytes);
 }
@@ -198,127 +198,123 @@ TEST_P(SpriteFailure, LeavesTheSlotAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SpriteFailure,
-    testing::Values(FailureCase{"missing_file", 16, 0,
-                                [](const std::string&) { return temp_path("no_such_file.bmp"); }, 0,
-                                false, Fields::former},
-                    FailureCase{
-                        "not_bm", 16, 0,
-                        [](const std::string& n) {
-                            return write_file(temp_path(n + ".bmp"), {'P', 'K', 3, 4, 5, 6});
-                        },
-                        0, false, Fields::former},
-                    FailureCase{"one_byte_file", 16, 0,
-                                [](const std::string& n) {
-                                    return write_file(temp_path(n + ".bmp"), {'B'});
-                                },
-                                0, false, Fields::former},
-                    FailureCase{"header_cut_short", 16, 0,
-                                [](const std::string& n) {
-                                    std::vector<uint8_t> bytes = bmp_bytes(Bmp{});
-                                    bytes.resize(30);
-                                    return write_file(temp_path(n + ".bmp"), bytes);
-                                },
-                                0, false, Fields::former},
-                    FailureCase{"mask_of_24_bits", 16, SPRITE_MODE_MASK,
-                                [](const std::string& n) { return new_file(n, 24); }, 0, false,
-                                Fields::new_file},
-                    FailureCase{"8_bits_on_16", 16, 0,
-                                [](const std::string& n) { return new_file(n, 8); }, 0, false,
-                                Fields::new_file},
-                    FailureCase{"24_bits_on_8", 8, 0,
-                                [](const std::string& n) { return new_file(n, 24); }, 0, false,
-                                Fields::new_file},
-                    FailureCase{"16_bits_on_16", 16, 0,
-                                [](const std::string& n) { return new_file(n, 16); }, 0, false,
-                                Fields::new_file},
-                    FailureCase{"32_bits_on_32", 32, 0,
-                                [](const std::string& n) { return new_file(n, 32); }, 0, false,
-                                Fields::new_file},
-                    FailureCase{"compressed", 16, 0,
-                                [](const std::string& n) { return new_file(n, 24, 1); }, 0, true,
-                                Fields::new_file},
-                    FailureCase{"compressed_mask", 16, SPRITE_MODE_MASK,
-                                [](const std::string& n) { return new_file(n, 8, 1); }, 0, true,
-                                Fields::new_file},
-                    FailureCase{"rows_past_the_end", 16, 0,
-                                [](const std::string& n) {
-                                    return mutated(n,
-                                                   [](std::vector<uint8_t>& b) { b.pop_back(); });
-                                },
-                                0, false, Fields::new_file},
-                    FailureCase{"pixel_offset_outside", 16, 0,
-                                [](const std::string& n) {
-                                    return mutated(n, [](std::vector<uint8_t>& b) {
-                                        patch_u32(b, BMP_PIXEL_OFFSET_FIELD, 0xFFFFFFF0u);
-                                    });
-                                },
-                                0, false, Fields::new_file},
-                    FailureCase{"width_zero", 16, 0,
-                                [](const std::string& n) {
-                                    return mutated(n, [](std::vector<uint8_t>& b) {
-                                        patch_u32(b, BMP_WIDTH_FIELD, 0);
-                                    });
-                                },
-                                0, false, Fields::new_file},
-                    FailureCase{"height_negative", 16, 0,
-                                [](const std::string& n) {
-                                    return mutated(n, [](std::vector<uint8_t>& b) {
-                                        patch_u32(b, BMP_HEIGHT_FIELD, static_cast<uint32_t>(-2));
-                                    });
-                                },
-                                0, false, Fields::new_file},
-                    FailureCase{"row_size_overflow", 16, 0,
-                                [](const std::string& n) {
-                                    return mutated(n, [](std::vector<uint8_t>& b) {
-                                        patch_u32(b, BMP_WIDTH_FIELD, 0x7FFFFFFFu);
-                                    });
-                                },
-                                0, false, Fields::new_file},
-                    FailureCase{"total_size_overflow", 16, 0,
-                                [](const std::string& n) {
-                                    return mutated(n, [](std::vector<uint8_t>& b) {
-                                        patch_u32(b, BMP_WIDTH_FIELD, 40000);
-                                        patch_u32(b, BMP_HEIGHT_FIELD, 40000);
-                                    });
-                                },
-                                0, false, Fields::new_file},
-                    // Found by the fuzzer: rows of 5.9 GB times 1.6 G rows overflowed the size
-                    // arithmetic.
-                    FailureCase{"wide_and_tall_fuzz_fixture", 24, SPRITE_MODE_SYSMEM,
-                                [](const std::string&) {
-                                    return std::string(VELLANOR_SOURCE_DIR) +
-                                           "/tests/fixtures/bmp-wide-and-tall.bmp";
-                                },
-                                0, false, Fields::new_file},
-                    // 2 GiB of rows, 1.4 GB of surface: refused before either is read or made.
-                    FailureCase{"decompression_bomb", 16, 0,
-                                [](const std::string& n) { return sparse_bmp(n, 16384, 43690); }, 0,
-                                false, Fields::new_file},
-                    FailureCase{"side_over_16384", 16, 0,
-                                [](const std::string& n) { return sparse_bmp(n, 16385, 1); }, 0,
-                                false, Fields::new_file},
-                    FailureCase{"over_64_M_pixels", 16, SPRITE_MODE_SYSMEM,
-                                [](const std::string& n) { return sparse_bmp(n, 8192, 8193); }, 0,
-                                false, Fields::new_file},
-                    FailureCase{"side_of_16384", 16, 0,
-                                [](const std::string&
-                                       n) { return write_bmp(n, Bmp{16384, 1, 24, {}}); },
-                                1, true, Fields::new_file},
-                    FailureCase{"mask_rows_past_the_end", 16, SPRITE_MODE_MASK,
-                                [](const std::string& n) {
-                                    std::vector<uint8_t> b = bmp_bytes(Bmp{NEW_W, NEW_H, 8, {}});
-                                    b.resize(b.size() - 3);
-                                    return write_file(temp_path(n + ".bmp"), b);
-                                },
-                                0, false, Fields::new_file},
-                    FailureCase{"success", 16, 0,
-                                [](const std::string& n) { return new_file(n, 24); }, 1, true,
-                                Fields::new_file}),
+    testing::Values(
+        FailureCase{"missing_file", 16, 0,
+                    [](const std::string&) { return temp_path("no_such_file.bmp"); }, 0, false,
+                    Fields::former},
+        FailureCase{"not_bm", 16, 0,
+                    [](const std::string& n) {
+                        return write_file(temp_path(n + ".bmp"), {'P', 'K', 3, 4, 5, 6});
+                    },
+                    0, false, Fields::former},
+        FailureCase{"one_byte_file", 16, 0,
+                    [](const std::string& n) { return write_file(temp_path(n + ".bmp"), {'B'}); },
+                    0, false, Fields::former},
+        FailureCase{"header_cut_short", 16, 0,
+                    [](const std::string& n) {
+                        std::vector<uint8_t> bytes = bmp_file_bytes(Bmp{});
+                        bytes.resize(30);
+                        return write_file(temp_path(n + ".bmp"), bytes);
+                    },
+                    0, false, Fields::former},
+        FailureCase{"mask_of_24_bits", 16, SPRITE_MODE_MASK,
+                    [](const std::string& n) { return new_file(n, 24); }, 0, false,
+                    Fields::new_file},
+        FailureCase{"8_bits_on_16", 16, 0, [](const std::string& n) { return new_file(n, 8); }, 0,
+                    false, Fields::new_file},
+        FailureCase{"24_bits_on_8", 8, 0, [](const std::string& n) { return new_file(n, 24); }, 0,
+                    false, Fields::new_file},
+        FailureCase{"16_bits_on_16", 16, 0, [](const std::string& n) { return new_file(n, 16); }, 0,
+                    false, Fields::new_file},
+        FailureCase{"32_bits_on_32", 32, 0, [](const std::string& n) { return new_file(n, 32); }, 0,
+                    false, Fields::new_file},
+        FailureCase{"compressed", 16, 0, [](const std::string& n) { return new_file(n, 24, 1); }, 0,
+                    true, Fields::new_file},
+        FailureCase{"compressed_mask", 16, SPRITE_MODE_MASK,
+                    [](const std::string& n) { return new_file(n, 8, 1); }, 0, true,
+                    Fields::new_file},
+        FailureCase{"rows_past_the_end", 16, 0,
+                    [](const std::string& n) {
+                        return mutated(n, [](std::vector<uint8_t>& b) { b.pop_back(); });
+                    },
+                    0, false, Fields::new_file},
+        FailureCase{"pixel_offset_outside", 16, 0,
+                    [](const std::string& n) {
+                        return mutated(n, [](std::vector<uint8_t>& b) {
+                            patch_u32(b, BMP_PIXEL_OFFSET_FIELD, 0xFFFFFFF0u);
+                        });
+                    },
+                    0, false, Fields::new_file},
+        FailureCase{"width_zero", 16, 0,
+                    [](const std::string& n) {
+                        return mutated(
+                            n, [](std::vector<uint8_t>& b) { patch_u32(b, BMP_WIDTH_FIELD, 0); });
+                    },
+                    0, false, Fields::new_file},
+        FailureCase{"height_negative", 16, 0,
+                    [](const std::string& n) {
+                        return mutated(n, [](std::vector<uint8_t>& b) {
+                            patch_u32(b, BMP_HEIGHT_FIELD, static_cast<uint32_t>(-2));
+                        });
+                    },
+                    0, false, Fields::new_file},
+        FailureCase{"row_size_overflow", 16, 0,
+                    [](const std::string& n) {
+                        return mutated(n, [](std::vector<uint8_t>& b) {
+                            patch_u32(b, BMP_WIDTH_FIELD, 0x7FFFFFFFu);
+                        });
+                    },
+                    0, false, Fields::new_file},
+        FailureCase{"total_size_overflow", 16, 0,
+                    [](const std::string& n) {
+                        return mutated(n, [](std::vector<uint8_t>& b) {
+                            patch_u32(b, BMP_WIDTH_FIELD, 40000);
+                            patch_u32(b, BMP_HEIGHT_FIELD, 40000);
+                        });
+                    },
+                    0, false, Fields::new_file},
+        // Found by the fuzzer: rows of 5.9 GB times 1.6 G rows overflowed the size arithmetic.
+        FailureCase{"wide_and_tall_fuzz_fixture", 24, SPRITE_MODE_SYSMEM,
+                    [](const std::string&) {
+                        return std::string(VELLANOR_SOURCE_DIR) +
+                               "/tests/fixtures/bmp-wide-and-tall.bmp";
+                    },
+                    0, false, Fields::new_file},
+        FailureCase{"mask_rows_past_the_end", 16, SPRITE_MODE_MASK,
+                    [](const std::string& n) {
+                        std::vector<uint8_t> b = bmp_file_bytes(Bmp{NEW_W, NEW_H, 8, {}});
+                        b.resize(b.size() - 3);
+                        return write_file(temp_path(n + ".bmp"), b);
+                    },
+                    0, false, Fields::new_file},
+        FailureCase{"success", 16, 0, [](const std::string& n) { return new_file(n, 24); }, 1, true,
+                    Fields::new_file}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Pictures over 16384 pixels a side or 64 M pixels in all are refused, whatever the file holds.
+INSTANTIATE_TEST_SUITE_P(
+    SizeBound, SpriteFailure,
+    testing::Values(
+        // 2 GiB of rows, 1.4 GB of surface: refused before either is read or made.
+        FailureCase{"decompression_bomb", 16, 0,
+                    [](const std::string& n) { return sparse_bmp(n, 16384, 43690); }, 0, false,
+                    Fields::new_file},
+        FailureCase{"side_over_16384", 16, 0,
+                    [](const std::string& n) { return sparse_bmp(n, 16385, 1); }, 0, false,
+                    Fields::new_file},
+        FailureCase{"over_64_M_pixels", 16, SPRITE_MODE_SYSMEM,
+                    [](const std::string& n) { return sparse_bmp(n, 8192, 8193); }, 0, false,
+                    Fields::new_file},
+        FailureCase{"side_of_16384", 16, 0,
+                    [](const std::string& n) {
+                        return write_bmp(n, Bmp{16384, 1, 24, {}});
+                    },
+                    1, true, Fields::new_file}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // The rows of this fixture start at offset 0, inside the header: the one pixel is the bytes
-// 'B', 'M', ':' (blue 0x42, green 0x4D, red 0x3A). The loader once read the header again from a
-// buffer only as long as the rows.
+// 'B', 'M', ':' (blue 0x42, green 0x4D, red 0x3A). The loader once read the header again from
+// a buffer only as long as the rows.
 TEST_F(ScreenTest, RowsOverlappingTheHeaderAreReadFromTheFile) {
     open_display(64, 48, 16);
     const std::string path =
@@ -353,11 +349,14 @@ std::string path_of_length(size_t length) {
     }
     const size_t name_length = length - dir.size() - 1;
     std::string path = dir + "/" + std::string(name_length - 4, 'f') + ".bmp";
-    write_file(path, bmp_bytes(pattern_bmp(2, 2)));
+    write_file(path, bmp_file_bytes(pattern_bmp(2, 2)));
     return path;
 }
 
 TEST_F(ScreenTest, PathsOf500BytesOrMoreAreRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows path holds at most 260 bytes";
+#endif
     open_display(64, 48, 16);
     const std::string longest = path_of_length(499);
     ASSERT_EQ(longest.size(), 499u);
@@ -373,7 +372,7 @@ TEST_F(ScreenTest, BackslashIsAFolderSeparator) {
     open_display(64, 48, 16);
     const std::string dir = temp_path("folder");
     ::mkdir(dir.c_str(), 0755);
-    write_file(dir + "/inner.bmp", bmp_bytes(pattern_bmp(2, 2)));
+    write_file(dir + "/inner.bmp", bmp_file_bytes(pattern_bmp(2, 2)));
     const std::string windows_path = dir + "\\inner.bmp";
     EXPECT_EQ(sprite_load(SLOT, 0, windows_path.c_str()), 1);
     EXPECT_EQ(std::string(slot_of(SLOT).path), windows_path) << "the slot keeps the name given";

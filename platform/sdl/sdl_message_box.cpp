@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <initializer_list>
 #include <sys/wait.h>
@@ -29,8 +28,7 @@ uint32_t message_box_kind(int32_t flags) {
 // Said on stderr, for a log and for a display that cannot show it; then shown over the display
 // window when there is one.
 void show_box(const char* caption, int32_t flags, const char* text) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    std::fflush(stderr);
+    platform_message_to_stderr(caption, text);
     PlatformWindow* window = sdl_display_window();
     SDL_ShowSimpleMessageBox(message_box_kind(flags), caption, text,
                              window ? sdl_window_of(window) : nullptr);

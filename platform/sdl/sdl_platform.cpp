@@ -1,5 +1,4 @@
 // The SDL host's record of entries, and its process services: start, clock and exit.
-#include "platform/host_files.h"
 #include "platform/sdl/sdl_dialogs.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -64,8 +63,4 @@ extern const Platform sdl_platform = {
     .sleep_ms = sdl_sleep_ms,
     .exit = sdl_exit,
     .dialog = sdl_dialog,
-    .file_open = host_file_open,
-    .file_size = host_file_size,
-    .file_read = host_file_read,
-    .file_close = host_file_close,
 };
