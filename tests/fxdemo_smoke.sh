@@ -7,6 +7,9 @@ build=$(cd "$1" && pwd)
 demo="$build/examples/fxdemo"
 [[ -x "$demo" ]] || { echo "skipped: fxdemo is not built"; exit 77; }
 source "$(dirname "$0")/xvfb_support.bash"
+# Leaks are not looked for here, and the slow unwinder of the sanitizer's malloc deadlocks in
+# libgcc when the offscreen driver's software GL registers its compiled code's unwind tables.
+unset LSAN_OPTIONS
 # SDL's video drivers keep some allocations past SDL_Quit; in a sanitizer build the leak check
 # would report those, not ours (the unit tests check the runtime's own memory).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

@@ -71,9 +71,10 @@ xvfb_stop_all() {
 }
 
 # start_xvfb WIDTHxHEIGHT [SERVER OPTION...]: starts Xvfb on a display number it picks itself
-# (so parallel tests never share one), exports DISPLAY and sets xvfb_pid. -noreset: a server
-# resets when its last client leaves and refuses connections meanwhile, and a program started
-# then (or SDL's probe of the display, then the display itself) would find no display.
+# (so parallel tests never share one), exports DISPLAY and XDG_CONFIG_HOME (in $work) and sets
+# xvfb_pid. -noreset: a server resets when its last client leaves and refuses connections
+# meanwhile, and a program started then (or SDL's probe of the display, then the display
+# itself) would find no display.
 start_xvfb() {
     local size=$1
     shift
@@ -89,6 +90,8 @@ start_xvfb() {
     done
     export DISPLAY=":$(head -n 1 "$work/display")"
     unset WAYLAND_DISPLAY
+    # The game's settings file goes to the test's own folder, never the user's.
+    export XDG_CONFIG_HOME="$work/config"
 }
 
 # The program's log (its standard error), set by a caller that keeps one: a start-up message is

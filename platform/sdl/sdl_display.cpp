@@ -3,7 +3,6 @@
 #include "platform/options.h"
 #include "platform/sdl/sdl_frame_diff.h"
 #include "platform/sdl/sdl_internal.h"
-#include "vellanor_icon.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +50,13 @@ VideoState& video() {
     static VideoState v{};
     return v;
 }
+
+// The program's icon as the start-up gave it (sdl_program_icon); null pixels: none.
+struct ProgramIcon {
+    const uint32_t* pixels;
+    int32_t size;
+};
+ProgramIcon program_icon{nullptr, 0};
 
 // Black where the picture is not.
 void fill_borders(SDL_Surface* target, const SDL_Rect& at) {
@@ -242,11 +248,12 @@ void enter_fullscreen(VideoState& v) {
     v.repaint = true;
 }
 
-// The game's icon, the bee, for the window manager's title bar and task switcher.
+// The program's icon for the window manager's title bar and task switcher, when it gave one.
 void set_icon(SDL_Window* window) {
+    if (!program_icon.pixels) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(vellanor_icon_64), VELLANOR_ICON_SIZE, VELLANOR_ICON_SIZE, 32,
-        VELLANOR_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
+        const_cast<uint32_t*>(program_icon.pixels), program_icon.size, program_icon.size, 32,
+        program_icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
@@ -266,6 +273,10 @@ SDL_Window* create_window(const char* title, bool windowed) {
 }
 
 } // namespace
+
+void sdl_program_icon(const uint32_t* pixels, int32_t size) {
+    program_icon = {size > 0 ? pixels : nullptr, size};
+}
 
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                       int32_t refresh_rate) {

@@ -24,7 +24,8 @@ bool sdl_audio_open(PlatformAudioPull pull, void* user);
 void sdl_audio_lock();
 void sdl_audio_unlock();
 
-// sdl_display.cpp: the full-screen display, its present and pacing.
+// sdl_display.cpp: the full-screen display, its present and pacing, and the program's icon.
+void sdl_program_icon(const uint32_t* pixels, int32_t size);
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                       int32_t refresh_rate);
 void sdl_display_close();
