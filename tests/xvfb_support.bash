@@ -97,6 +97,7 @@ start_xvfb() {
 # The program's log (its standard error), set by a caller that keeps one: a start-up message is
 # then named by its text.
 xvfb_log=
+xvfb_box_looked=-1
 
 # program_gone PID: true when PID has ended or shows a start-up message box (a window titled
 # "Error", which SDL names in UTF-8 only, so xdotool cannot match it); says which on stderr.
@@ -106,6 +107,9 @@ program_gone() {
         echo "the program ended${xvfb_log:+: $(tail -n 3 "$xvfb_log" 2>/dev/null | tr '\n' ' ')}" >&2
         return 0
     fi
+    # The window tree is read once a second at most: walking it loads a busy server.
+    ((SECONDS != xvfb_box_looked)) || return 1
+    xvfb_box_looked=$SECONDS
     xwininfo -root -tree 2>/dev/null | grep -q '^ *0x[0-9a-f]* "Error": ' || return 1
     message=$([[ -n "$xvfb_log" ]] && grep '^Error: ' "$xvfb_log" 2>/dev/null | tail -n 1)
     echo "the program shows a start-up message: ${message:-a box titled Error}" >&2
