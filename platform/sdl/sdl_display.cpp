@@ -1,5 +1,5 @@
 // The SDL host's display: the window (full screen or one that fits the desktop, Alt+Enter between
-// them), the scaled present, its pacing and stats, and the choice of video driver.
+// them), the scaled present, its pacing and stats.
 #include "platform/options.h"
 #include "platform/sdl/sdl_frame_diff.h"
 #include "platform/sdl/sdl_internal.h"
@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -174,32 +172,6 @@ void count_present(VideoState& v) {
     std::fflush(stderr);
 }
 
-// SDL falls back to a driver without a screen (offscreen, dummy) when there is no display;
-// such a driver counts only when SDL_VIDEODRIVER names it, as the tests do.
-bool video_driver_shows_anything() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return false;
-    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && std::strstr(asked, driver) != nullptr;
-}
-
-// Unless SDL_VIDEODRIVER names a driver, SDL is offered only the drivers that show a screen,
-// so that without a display it fails at once instead of starting its offscreen driver (which
-// brings up a software GL stack only to be refused).
-void offer_screen_drivers_only() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return;
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const char* name = SDL_GetVideoDriver(i);
-        if (!name || !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy")) continue;
-        if (!drivers.empty()) drivers += ',';
-        drivers += name;
-    }
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
-
 // The window manager's frame around the window as SDL knows it now: zero without a window
 // manager, and until the window manager has told it for this window.
 SdlFrame reported_frame(SDL_Window* window) {
@@ -311,14 +283,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     VideoState& v = video();
     if (v.window) sdl_display_close();
     if (width <= 0 || height <= 0) return false;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        offer_screen_drivers_only();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        if (!video_driver_shows_anything()) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
-        }
-    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !sdl_video_driver_start()) return false;
     v.width = width;
     v.height = height;
     v.depth = depth;

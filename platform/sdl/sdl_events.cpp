@@ -1,9 +1,8 @@
-// The SDL host's event pump: focus, quit (window, Alt+F4, SIGINT, SIGTERM), device loss, keys,
+// The SDL host's event pump: focus, quit (window, Alt+F4, a quit signal), device loss, keys,
 // game controllers and Alt+Enter.
 #include "platform/key_latch.h"
 #include "platform/sdl/sdl_internal.h"
 
-#include <csignal>
 #include <cstdint>
 
 namespace {
@@ -17,12 +16,6 @@ struct EventState {
 EventState& events() {
     static EventState e{};
     return e;
-}
-
-volatile std::sig_atomic_t quit_signalled = 0;
-
-void on_quit_signal(int) {
-    quit_signalled = 1;
 }
 
 int32_t translate_window_event(const SDL_WindowEvent& w) {
@@ -78,20 +71,12 @@ int32_t translate(const SDL_Event& e) {
 
 } // namespace
 
-void sdl_install_quit_signals() {
-    std::signal(SIGINT, on_quit_signal);
-    std::signal(SIGTERM, on_quit_signal);
-}
-
 void sdl_events_display_shown() {
     events().focused = true; // showing the window makes it the active one
 }
 
 int32_t sdl_next_event() {
-    if (quit_signalled) {
-        quit_signalled = 0;
-        return PLATFORM_EVENT_QUIT;
-    }
+    if (sdl_take_quit_signal()) return PLATFORM_EVENT_QUIT;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         const int32_t kind = translate(e);
