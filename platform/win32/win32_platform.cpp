@@ -27,6 +27,31 @@ uint32_t win32_focus_losses() {
     return win32_display().focus_losses;
 }
 
+// The sound: DirectSound, or the silent device when the player plays without one.
+bool sound_silent() {
+    return win32_display().settings.no_sound;
+}
+
+bool win32_sound_open(PlatformAudioPull pull, void* user) {
+    return sound_silent() ? win32_silent_open(pull, user) : win32_audio_open(pull, user);
+}
+
+void win32_sound_lock() {
+    if (sound_silent()) {
+        win32_silent_lock();
+    } else {
+        win32_audio_lock();
+    }
+}
+
+void win32_sound_unlock() {
+    if (sound_silent()) {
+        win32_silent_unlock();
+    } else {
+        win32_audio_unlock();
+    }
+}
+
 [[noreturn]] void win32_exit(int32_t code) {
     platform_exit_process(code);
 }
@@ -49,6 +74,7 @@ extern const Platform win32_platform = {
     .name = "win32",
     .description = "Windows: DirectDraw 7, DirectSound, DirectInput 7",
     .init = win32_init,
+    .configure = win32_configure,
     .display_open = win32_display_open,
     .display_close = win32_display_close,
     .display_window = win32_display_window,
@@ -64,9 +90,9 @@ extern const Platform win32_platform = {
     .has_focus = win32_has_focus,
     .focus_losses = win32_focus_losses,
     .key_state = win32_input_state,
-    .audio_open = win32_audio_open,
-    .audio_lock = win32_audio_lock,
-    .audio_unlock = win32_audio_unlock,
+    .audio_open = win32_sound_open,
+    .audio_lock = win32_sound_lock,
+    .audio_unlock = win32_sound_unlock,
     .audio_started = win32_audio_started,
     .message_box = win32_message_box,
     .counter = win32_counter,
