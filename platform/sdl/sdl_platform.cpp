@@ -1,6 +1,7 @@
 // The SDL host's record of entries, and its process services: start, message boxes, clock and
 // exit.
 #include "platform/host_files.h"
+#include "platform/host_folders.h"
 #include "platform/sdl/sdl_dialogs.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -68,6 +69,8 @@ extern const Platform sdl_platform = {
     .name = "sdl",
     .description = "SDL2: a full-screen or fitted window, sound, keys and game controllers",
     .init = sdl_init,
+    .executable_folder = host_executable_folder,
+    .settings_folder = host_settings_folder,
     .display_open = sdl_display_open,
     .display_close = sdl_display_close,
     .display_window = sdl_display_window,
