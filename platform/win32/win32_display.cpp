@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* DISPLAY_CLASS = "DirectXClass";
 constexpr const char* CALLER_CLASS = "VellanorWindow";
-constexpr int32_t DEFAULT_REFRESH = 60;
 constexpr uint8_t KEY_DOWN = 0x80;
-constexpr uint64_t STATS_EVERY = 60; // presents between two VELLANOR_STATS lines
+// Sleep's wake-ups come about a millisecond apart: the last one before a due time is spun.
+constexpr int64_t SPIN_BEFORE_DUE_US = 1000;
 
 // A window presented into by blits: a primary surface on the normal cooperative level, clipped
 // to the window, and a system-memory copy source in the desktop's format.
@@ -29,13 +29,11 @@ struct BlitTarget {
     Win32PixelLayout layout;
 };
 
-// VELLANOR_STATS=FILE: every STATS_EVERY presents a line with the frames so far, the counter's
-// time, the copy-and-flip time of the presents since the last line and the sound latency.
+// VELLANOR_STATS: the shared present statistics, with the sound latency and the copy into the
+// back buffer (of the copy-and-flip the line's present times measure) as this host's fields.
 struct PresentStats {
-    std::FILE* file;
-    uint64_t presents;
-    double present_ms_total, present_ms_max;
-    double copy_ms_total; // of which the copy into the back buffer
+    FrameStats frames;
+    int64_t copy_total; // counter ticks since the last line
 };
 
 struct DisplayExtras {
@@ -270,50 +268,42 @@ void check_system_keys() {
     if (alt && (keys[DIK_F4] & KEY_DOWN)) queue(PLATFORM_EVENT_QUIT);
 }
 
+// Opened once: a display opened again goes on writing the same report.
 void stats_open() {
-    const char* path = std::getenv("VELLANOR_STATS");
-    if (path && *path && !extras.stats.file) extras.stats.file = std::fopen(path, "w");
+    if (extras.stats.frames.out) return;
+    extras.stats.frames = frame_stats_open(std::getenv("VELLANOR_STATS"), win32_frequency());
 }
 
 void stats_count(int64_t began, int64_t copied) {
     PresentStats& s = extras.stats;
-    if (!s.file) return;
-    const double frequency = static_cast<double>(win32_frequency());
-    const int64_t now = win32_counter();
-    const double ms = static_cast<double>(now - began) * 1000.0 / frequency;
-    s.copy_ms_total += static_cast<double>(copied - began) * 1000.0 / frequency;
-    s.present_ms_total += ms;
-    s.present_ms_max = std::max(s.present_ms_max, ms);
-    if (++s.presents % STATS_EVERY != 0) return;
-    const Win32AudioLatency sound = win32_audio_latency();
-    std::fprintf(s.file,
-                 "vellanor: frames %llu at %.6f s present mean %.3f ms max %.3f ms "
-                 "sound %d mean %.1f ms min %.1f ms max %.1f ms copy mean %.3f ms\n",
-                 static_cast<unsigned long long>(s.presents), static_cast<double>(now) / frequency,
-                 s.present_ms_total / STATS_EVERY, s.present_ms_max, sound.count,
-                 sound.count ? sound.total_ms / sound.count : 0.0, sound.min_ms, sound.max_ms,
-                 s.copy_ms_total / STATS_EVERY);
-    std::fflush(s.file);
-    s.copy_ms_total = 0;
-    s.present_ms_total = 0;
-    s.present_ms_max = 0;
+    s.copy_total += copied - began;
+    char extra[160] = "";
+    if (frame_stats_line_due(s.frames)) {
+        const Win32AudioLatency sound = win32_audio_latency();
+        const double copy_ms = static_cast<double>(s.copy_total) * 1000.0 /
+                               static_cast<double>(win32_frequency()) / FRAME_STATS_EVERY;
+        std::snprintf(extra, sizeof extra,
+                      "sound %d mean %.1f ms min %.1f ms max %.1f ms copy mean %.3f ms",
+                      sound.count, sound.count ? sound.total_ms / sound.count : 0.0, sound.min_ms,
+                      sound.max_ms, copy_ms);
+        s.copy_total = 0;
+    }
+    frame_stats_count(&s.frames, began, win32_counter(), extra[0] ? extra : nullptr);
+}
+
+int64_t pacer_counter(void*) {
+    return win32_counter();
+}
+
+// Whole milliseconds (timeBeginPeriod(1) makes Sleep that fine); under one, Sleep(0) gives the
+// processor up until the pacer's spin takes over.
+void pacer_sleep(void*, int64_t microseconds) {
+    Sleep(static_cast<DWORD>(microseconds / 1000));
 }
 
 // Waits for the frame's slot when the present came back sooner than the display's period.
 void pace_frame() {
-    Win32Display& d = win32_display();
-    const int64_t due = win32_pace(&d.last_present, win32_counter(), d.frame_ticks);
-    if (due == 0) return;
-    const int64_t frequency = win32_frequency();
-    for (;;) {
-        const int64_t left = due - win32_counter();
-        if (left <= 0) return;
-        // Sleep the whole milliseconds left (timeBeginPeriod(1) makes Sleep that fine; the
-        // schedule is absolute, so a late wake-up does not shift the frames after it), then
-        // spin on the counter for the rest.
-        const int64_t left_ms = left * 1000 / frequency;
-        if (left_ms >= 1) Sleep(static_cast<DWORD>(left_ms));
-    }
+    frame_pacer_wait(&win32_display().pacer, {pacer_counter, pacer_sleep, nullptr});
 }
 
 void display_reset() {
@@ -354,9 +344,8 @@ bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char
     }
     ShowWindow(d.window, SW_SHOWMAXIMIZED);
     SetForegroundWindow(d.window);
-    const int32_t hertz = refresh_rate > 0 ? refresh_rate : DEFAULT_REFRESH;
-    d.frame_ticks = win32_frequency() / hertz;
-    d.last_present = 0;
+    d.pacer =
+        frame_pacer_make(win32_frequency(), refresh_rate, SPIN_BEFORE_DUE_US, win32_counter());
     win32_input_attach(d.window);
     stats_open();
     return true;

@@ -2,6 +2,7 @@
 // offers the others. Only platform/win32 includes this (and so windows.h).
 #pragma once
 
+#include "platform/frame_pacer.h"
 #include "platform/platform.h"
 
 #define DIRECTINPUT_VERSION 0x0700
@@ -26,10 +27,9 @@ struct Win32Display {
     bool windowed; // Alt+Enter switched it to a window of twice the size
     bool active;
     uint32_t focus_losses;
-    bool quit;            // WM_CLOSE seen, not yet reported
-    bool lost;            // a present met DDERR_SURFACELOST
-    int64_t frame_ticks;  // one display period in counter ticks
-    int64_t last_present; // counter at the end of the last present, 0 for none
+    bool quit;        // WM_CLOSE seen, not yet reported
+    bool lost;        // a present met DDERR_SURFACELOST
+    FramePacer pacer; // the presents' schedule on the performance counter
 };
 
 Win32Display& win32_display();
