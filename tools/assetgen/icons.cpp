@@ -2,7 +2,7 @@
 #include "tools/assetgen/icons.h"
 
 #include "tools/assetgen/file_formats.h"
-#include "tools/assetgen/png_writer.h"
+#include "platform/png_writer.h"
 #include "tools/assetgen/sprites.h"
 
 #include <cstdio>
