@@ -5,6 +5,8 @@
 namespace {
 
 constexpr const char* DISPLAY_CLASS = "DirectXClass";
+// Sleep's wake-ups come about a millisecond apart: the last one before a due time is spun.
+constexpr int64_t SPIN_BEFORE_DUE_US = 1000;
 
 struct DisplayKeys {
     bool toggle_held; // Return was down with Alt at the last look
@@ -22,21 +24,19 @@ void check_system_keys() {
     if (alt && (keys[DIK_F4] & PLATFORM_KEY_DOWN)) win32_queue_event(PLATFORM_EVENT_QUIT);
 }
 
+int64_t pacer_counter(void*) {
+    return win32_counter();
+}
+
+// Whole milliseconds (timeBeginPeriod(1) makes Sleep that fine); under one, Sleep(0) gives the
+// processor up until the pacer's spin takes over.
+void pacer_sleep(void*, int64_t microseconds) {
+    Sleep(static_cast<DWORD>(microseconds / 1000));
+}
+
 // Waits for the frame's slot when the present came back sooner than the display's period.
 void pace_frame() {
-    Win32Display& d = win32_display();
-    const int64_t due = win32_pace(&d.last_present, win32_counter(), d.frame_ticks);
-    if (due == 0) return;
-    const int64_t frequency = win32_frequency();
-    for (;;) {
-        const int64_t left = due - win32_counter();
-        if (left <= 0) return;
-        // Sleep the whole milliseconds left (timeBeginPeriod(1) makes Sleep that fine; the
-        // schedule is absolute, so a late wake-up does not shift the frames after it), then
-        // spin on the counter for the rest.
-        const int64_t left_ms = left * 1000 / frequency;
-        if (left_ms >= 1) Sleep(static_cast<DWORD>(left_ms));
-    }
+    frame_pacer_wait(&win32_display().pacer, {pacer_counter, pacer_sleep, nullptr});
 }
 
 void display_reset() {
@@ -97,9 +97,8 @@ bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char
         return false;
     }
     SetForegroundWindow(d.window);
-    const int32_t hertz = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
-    d.frame_ticks = win32_frequency() / hertz;
-    d.last_present = 0;
+    d.pacer =
+        frame_pacer_make(win32_frequency(), refresh_rate, SPIN_BEFORE_DUE_US, win32_counter());
     win32_input_attach(d.window);
     return true;
 }

@@ -10,15 +10,11 @@
 
 namespace {
 
-constexpr uint64_t STATS_EVERY = 60; // presents between two VELLANOR_STATS lines
-
-// VELLANOR_STATS=FILE: every STATS_EVERY presents a line with the frames so far, the counter's
-// time, the copy-and-flip time of the presents since the last line and the sound latency.
+// VELLANOR_STATS: the shared present statistics, with the sound latency and the copy into the
+// back buffer (of the copy-and-flip the line's present times measure) as this host's fields.
 struct PresentStats {
-    std::FILE* file;
-    uint64_t presents;
-    double present_ms_total, present_ms_max;
-    double copy_ms_total; // of which the copy into the back buffer
+    FrameStats frames;
+    int64_t copy_total; // counter ticks since the last line
 };
 
 struct FlipChain {
@@ -52,33 +48,27 @@ bool make_flip_chain() {
     return true;
 }
 
+// Opened once: a display opened again goes on writing the same report.
 void stats_open() {
-    const char* path = std::getenv("VELLANOR_STATS");
-    if (path && *path && !chain.stats.file) chain.stats.file = std::fopen(path, "w");
+    if (chain.stats.frames.out) return;
+    chain.stats.frames = frame_stats_open(std::getenv("VELLANOR_STATS"), win32_frequency());
 }
 
 void stats_count(int64_t began, int64_t copied) {
     PresentStats& s = chain.stats;
-    if (!s.file) return;
-    const double frequency = static_cast<double>(win32_frequency());
-    const int64_t now = win32_counter();
-    const double ms = static_cast<double>(now - began) * 1000.0 / frequency;
-    s.copy_ms_total += static_cast<double>(copied - began) * 1000.0 / frequency;
-    s.present_ms_total += ms;
-    s.present_ms_max = std::max(s.present_ms_max, ms);
-    if (++s.presents % STATS_EVERY != 0) return;
-    const Win32AudioLatency sound = win32_audio_latency();
-    std::fprintf(s.file,
-                 "vellanor: frames %llu at %.6f s present mean %.3f ms max %.3f ms "
-                 "sound %d mean %.1f ms min %.1f ms max %.1f ms copy mean %.3f ms\n",
-                 static_cast<unsigned long long>(s.presents), static_cast<double>(now) / frequency,
-                 s.present_ms_total / STATS_EVERY, s.present_ms_max, sound.count,
-                 sound.count ? sound.total_ms / sound.count : 0.0, sound.min_ms, sound.max_ms,
-                 s.copy_ms_total / STATS_EVERY);
-    std::fflush(s.file);
-    s.copy_ms_total = 0;
-    s.present_ms_total = 0;
-    s.present_ms_max = 0;
+    s.copy_total += copied - began;
+    char extra[160] = "";
+    if (frame_stats_line_due(s.frames)) {
+        const Win32AudioLatency sound = win32_audio_latency();
+        const double copy_ms = static_cast<double>(s.copy_total) * 1000.0 /
+                               static_cast<double>(win32_frequency()) / FRAME_STATS_EVERY;
+        std::snprintf(extra, sizeof extra,
+                      "sound %d mean %.1f ms min %.1f ms max %.1f ms copy mean %.3f ms",
+                      sound.count, sound.count ? sound.total_ms / sound.count : 0.0, sound.min_ms,
+                      sound.max_ms, copy_ms);
+        s.copy_total = 0;
+    }
+    frame_stats_count(&s.frames, began, win32_counter(), extra[0] ? extra : nullptr);
 }
 
 } // namespace

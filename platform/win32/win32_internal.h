@@ -2,6 +2,7 @@
 // offers the others. Only platform/win32 includes this (and so windows.h).
 #pragma once
 
+#include "platform/frame_pacer.h"
 #include "platform/platform.h"
 
 #define DIRECTINPUT_VERSION 0x0700
@@ -27,11 +28,10 @@ struct Win32Display {
     bool windowed; // shown in a window on the normal cooperative level (--window, Alt+Enter)
     bool active;
     uint32_t focus_losses;
-    bool quit;            // WM_CLOSE seen, not yet reported
-    bool lost;            // a present met DDERR_SURFACELOST
-    int64_t frame_ticks;  // one display period in counter ticks
-    int64_t last_present; // counter at the end of the last present, 0 for none
-    bool cursor_hidden;   // ShowCursor(FALSE) is in force (full screen)
+    bool quit;          // WM_CLOSE seen, not yet reported
+    bool lost;          // a present met DDERR_SURFACELOST
+    FramePacer pacer;   // the presents' schedule on the performance counter
+    bool cursor_hidden; // ShowCursor(FALSE) is in force (full screen)
     // What the player chose (configure), kept across a close; start_mode follows Alt+Enter.
     PlatformSettings settings;
     PlatformSettingsChanged changed; // told of a change the player made in the game; may be null

@@ -2,7 +2,7 @@
 // or as PNG at 256 pixels.
 #include "tools/assetgen/ico_writer.h"
 
-#include "tools/assetgen/png_writer.h"
+#include "platform/png_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstddef>
@@ -27,12 +27,14 @@ std::vector<uint8_t> bitmap(const IcoImage& image) {
     put32(out, static_cast<uint32_t>(n * n * 4) + mask_row * static_cast<uint32_t>(n));
     for (int32_t i = 0; i < 4; ++i) put32(out, 0); // resolution and palette: none
     for (int32_t y = n - 1; y >= 0; --y)
-        for (int32_t x = 0; x < n; ++x) put32(out, image.pixels[static_cast<std::size_t>(y * n + x)]);
+        for (int32_t x = 0; x < n; ++x)
+            put32(out, image.pixels[static_cast<std::size_t>(y * n + x)]);
     for (int32_t y = n - 1; y >= 0; --y) {
         std::vector<uint8_t> row(mask_row, 0);
         for (int32_t x = 0; x < n; ++x) {
             const bool clear = image.pixels[static_cast<std::size_t>(y * n + x)] >> 24 == 0;
-            if (clear) row[static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            if (clear)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
         out.insert(out.end(), row.begin(), row.end());
     }

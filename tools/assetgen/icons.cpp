@@ -2,9 +2,9 @@
 // for the window.
 #include "tools/assetgen/icons.h"
 
+#include "platform/png_writer.h"
 #include "tools/assetgen/file_formats.h"
 #include "tools/assetgen/ico_writer.h"
-#include "tools/assetgen/png_writer.h"
 #include "tools/assetgen/sprites.h"
 
 #include <cstdio>
