@@ -14,9 +14,11 @@ struct DisplayKeys {
 
 DisplayKeys display_keys{};
 
-// Alt+Enter and Alt+F4 from the keyboard device: the window takes no keyboard messages.
-void check_system_keys() {
+// Alt+Enter, Alt+F4 and the host's keys from the keyboard device: the window takes no keyboard
+// messages.
+void check_system_keys(const PlatformImage* back, const PlatformGamma* gamma) {
     const uint8_t* keys = win32_input_update();
+    win32_host_keys_check(back, gamma);
     const bool alt = (keys[DIK_LMENU] | keys[DIK_RMENU]) & PLATFORM_KEY_DOWN;
     const bool toggle = alt && (keys[DIK_RETURN] & PLATFORM_KEY_DOWN);
     if (toggle && !display_keys.toggle_held) win32_window_mode_toggle();
@@ -77,6 +79,12 @@ void win32_configure(const PlatformSettings* settings, PlatformSettingsChanged c
     Win32Display& d = win32_display();
     d.settings = settings ? *settings : platform_default_settings();
     d.changed = changed;
+    win32_host_sound_settings();
+}
+
+void win32_settings_changed() {
+    const Win32Display& d = win32_display();
+    if (d.changed) d.changed(&d.settings);
 }
 
 bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
@@ -121,7 +129,7 @@ PlatformWindow* win32_display_window() {
 int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma) {
     Win32Display& d = win32_display();
     if (!d.window || !back) return PLATFORM_PRESENT_FAILED;
-    check_system_keys();
+    check_system_keys(back, gamma);
     if (d.windowed) {
         win32_window_mode_present(*back, gamma);
         pace_frame();
@@ -134,6 +142,10 @@ int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma) {
 }
 
 void win32_frame_skipped() {
+    if (win32_host_paused()) {
+        win32_input_update();
+        win32_host_keys_check(nullptr, nullptr);
+    }
     pace_frame(); // in the background the game keeps the display's rate, without spinning
 }
 

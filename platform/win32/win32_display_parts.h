@@ -58,6 +58,14 @@ void win32_window_mode_toggle();
 void win32_window_mode_min_size(MINMAXINFO* limits);
 void win32_window_mode_placed(); // the player moved or sized the window
 
+// --- the host's own keys (win32_host_keys.cpp) ---
+// Acts on the keys gone down since the last look (after win32_input_update); `back` is the
+// picture being presented (null for a skipped frame).
+void win32_host_keys_check(const PlatformImage* back, const PlatformGamma* gamma);
+
+// Tells the start-up that the player changed the settings (win32_display.cpp).
+void win32_settings_changed();
+
 // --- the message pump (win32_messages.cpp) ---
 void win32_register_class(const char* name, WNDPROC procedure);
 LRESULT CALLBACK win32_display_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -49,11 +49,20 @@ void win32_input_detach();
 // Reads the device into the latch; answers the keys down now (the last good read when the
 // device is not acquired), without taking the taps.
 const uint8_t* win32_input_update();
+// The keys gone down since the last call (PLATFORM_KEY_DOWN each), taps included; for the
+// host's own keys, apart from the game's taps.
+void win32_input_take_presses(uint8_t presses[PLATFORM_KEY_COUNT]);
 // The 256 key states by scan code for keyboard_poll: down, or tapped since the last call.
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]);
 
 // Gamepads through XInput when the system has it: sets the keys the pads hold to down.
 void win32_gamepad_poll(uint8_t keys[PLATFORM_KEY_COUNT]);
+
+// The output's gain from the settings' volume and mute (win32_host_keys.cpp): set again after
+// a change, read by the sound thread; 65536 plays the mix as it is.
+void win32_host_sound_settings();
+int32_t win32_host_gain();
+bool win32_host_paused(); // P or Pause stopped the game
 
 // A sound device that takes the mixed output at the real rate and drops it (no_sound).
 bool win32_silent_open(PlatformAudioPull pull, void* user);

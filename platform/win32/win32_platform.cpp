@@ -1,6 +1,7 @@
 // The Windows peer's entry in the platform table, and its process services: message boxes,
 // the high-resolution counter, sleeping and the exit.
 #include "platform/host_folders.h"
+#include "platform/host_keys.h"
 #include "platform/win32/win32_internal.h"
 
 #include <cstdio>
@@ -21,7 +22,7 @@ void win32_sleep_ms(int32_t milliseconds) {
 }
 
 bool win32_has_focus() {
-    return win32_display().window && win32_display().active;
+    return win32_display().window && win32_display().active && !win32_host_paused();
 }
 
 uint32_t win32_focus_losses() {
@@ -31,10 +32,6 @@ uint32_t win32_focus_losses() {
 // The sound: DirectSound, or the silent device when the player plays without one.
 bool sound_silent() {
     return win32_display().settings.no_sound;
-}
-
-bool win32_sound_open(PlatformAudioPull pull, void* user) {
-    return sound_silent() ? win32_silent_open(pull, user) : win32_audio_open(pull, user);
 }
 
 void win32_sound_lock() {
@@ -51,6 +48,27 @@ void win32_sound_unlock() {
     } else {
         win32_audio_unlock();
     }
+}
+
+struct MixerPull {
+    PlatformAudioPull pull;
+    void* user;
+};
+
+MixerPull mixer{};
+
+// The mixer's output at the settings' volume.
+void pull_at_volume(int16_t* samples, int32_t frames, void*) {
+    mixer.pull(samples, frames, mixer.user);
+    host_volume_apply(samples, frames * 2, win32_host_gain());
+}
+
+bool win32_sound_open(PlatformAudioPull pull, void* user) {
+    win32_sound_lock();
+    mixer = {pull, user};
+    win32_sound_unlock();
+    return sound_silent() ? win32_silent_open(pull_at_volume, nullptr)
+                          : win32_audio_open(pull_at_volume, nullptr);
 }
 
 [[noreturn]] void win32_exit(int32_t code) {

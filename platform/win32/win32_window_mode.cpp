@@ -48,11 +48,6 @@ RECT window_place() {
     return {x, y, x + w, y + h};
 }
 
-void tell_settings() {
-    const Win32Display& d = win32_display();
-    if (d.changed) d.changed(&d.settings);
-}
-
 void set_cursor_hidden(bool hidden) {
     Win32Display& d = win32_display();
     if (hidden == d.cursor_hidden) return;
@@ -104,7 +99,7 @@ void win32_window_mode_toggle() {
         win32_window_mode_leave();
         if (go_full_screen()) {
             d.settings.start_mode = PLATFORM_START_FULLSCREEN;
-            tell_settings();
+            win32_settings_changed();
             return;
         }
     } else {
@@ -116,7 +111,7 @@ void win32_window_mode_toggle() {
         return;
     }
     d.settings.start_mode = PLATFORM_START_WINDOW;
-    tell_settings();
+    win32_settings_changed();
 }
 
 void win32_window_mode_present(const PlatformImage& back, const PlatformGamma* gamma) {
@@ -156,5 +151,5 @@ void win32_window_mode_placed() {
     d.settings.window_y = outer.top;
     d.settings.window_scale = std::clamp<int32_t>(
         std::min(client.right / d.width, client.bottom / d.height), 1, PLATFORM_SCALE_MAX);
-    tell_settings();
+    win32_settings_changed();
 }

@@ -131,6 +131,23 @@ quit_game() {
 }
 
 expect_window "$build" "$game" 1280 960 2
+# F12: the picture as a PNG in the Pictures folder, named on stderr; M: muted, and remembered.
+focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+xdotool key F12
+for _ in $(seq 300); do grep -q "screenshot saved as" "$work/game.log" && break; sleep 0.1; done
+saved=$(sed -n 's/.*screenshot saved as //p' "$work/game.log" | head -n 1 | tr -d '\r')
+[[ -n "$saved" ]] || fail "F12 saved no screenshot"
+png=$(winepath -u "$saved" 2>/dev/null)
+[[ -f "$png" ]] || fail "no file $png for $saved"
+convert "$png" -crop 320x160+80+90 +repage "$work/saved-region.png"
+mae=$(compare -metric MAE "$work/saved-region.png" "$work/ref-1.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot is not the picture (MAE $mae)"
+echo "ok: F12 saved the picture as $saved"
+xdotool key m
+muted() { grep -qs '^muted *= *yes' "$(find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1)"; }
+for _ in $(seq 300); do muted && break; sleep 0.1; done
+muted || fail "M did not mute (the settings file says: $(find "$WINEPREFIX/drive_c/users" -name settings.ini -exec cat {} +))"
+echo "ok: M mutes, and the settings file remembers it"
 # Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back, placed
 # afresh (moved away first, to see that it is).
 read -r centre_x centre_y _ < <(geometry "$window")
