@@ -148,6 +148,15 @@ muted() { grep -qs '^muted *= *yes' "$(find "$WINEPREFIX/drive_c/users" -name se
 for _ in $(seq 300); do muted && break; sleep 0.1; done
 muted || fail "M did not mute (the settings file says: $(find "$WINEPREFIX/drive_c/users" -name settings.ini -exec cat {} +))"
 echo "ok: M mutes, and the settings file remembers it"
+# A window made wider: the picture stays at the whole multiple that fits, centred, black around.
+read -r x y _ < <(geometry "$window")
+xdotool windowsize "$window" 1600 1000
+for _ in $(seq 100); do read -r _ _ w h < <(geometry "$window"); [[ $w == 1600 ]] && break; sleep 0.1; done
+[[ $w == 1600 && $h == 1000 ]] || fail "the window did not take 1600 x 1000 (${w}x$h)"
+shows_instructions $((x + 160)) $((y + 20)) 2 || fail "the picture is not centred at 2x in a 1600 x 1000 window"
+timeout -k 5 20 import -window root -crop "150x1000+$x+$y" "$work/left.png" 2>/dev/null
+[[ "$(convert "$work/left.png" -format '%[fx:maxima]' info:)" == 0 ]] || fail "the window's left margin is not black"
+echo "ok: a 1600 x 1000 window shows the picture at 2x, centred, black around"
 # Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back, placed
 # afresh (moved away first, to see that it is).
 read -r centre_x centre_y _ < <(geometry "$window")
