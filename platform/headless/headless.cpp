@@ -5,7 +5,6 @@
 #include "platform/host_folders.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -261,9 +260,9 @@ void headless_audio_started(int32_t slot) {
 
 int32_t headless_message_box(const char* caption, int32_t, const char* text) {
     HeadlessState& s = state();
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    const int32_t answer = platform_message_to_stderr(caption, text);
     if (s.hooks.message) s.hooks.message(caption ? caption : "", text ? text : "", s.hooks.user);
-    return PLATFORM_IDOK;
+    return answer;
 }
 
 int64_t headless_counter() {
@@ -336,10 +335,7 @@ extern const Platform headless_platform = {
     .frequency = headless_frequency,
     .sleep_ms = headless_sleep_ms,
     .exit = headless_exit,
-    .file_open = headless_file_open,
-    .file_size = host_file_size,
-    .file_read = host_file_read,
-    .file_close = host_file_close,
+    .file_open = headless_file_open, // the other file entries: the contract's defaults
 };
 
 void headless_reset() {
