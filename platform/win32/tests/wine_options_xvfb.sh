@@ -2,7 +2,8 @@
 # The game's options under Wine on a 1920 x 1080 root desktop without a sound device: --help,
 # --version and a bad option in message boxes; --window --nosound starts silently in a window
 # that fits the desktop, centred, the picture filling it by whole multiples (--scale 1: once);
-# Alt+Enter where the mode cannot be set keeps the window; the game in a folder named in CJK
+# F12 saves the picture, M mutes, P pauses; Alt+Enter where the mode cannot be set keeps the
+# window; the game in a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
 # gives the same frames. Arguments: the Windows build dir, the source dir.
 set -uo pipefail
@@ -172,6 +173,31 @@ back_at_centre || fail "Alt+Enter did not place the window again"
 shows_instructions "$x" "$y" 2 || fail "after Alt+Enter the window shows no picture"
 grep -q MSGBOX_OnInit "$work/game.log" && fail "a message box after Alt+Enter"
 echo "ok: Alt+Enter where the mode cannot be set keeps the window"
+# P pauses: in play the ladies walk, so the picture changes; paused it holds still; P again and
+# it moves on.
+read -r x y w h < <(geometry "$window")
+window_shot() { timeout -k 5 20 import -window root -crop "${w}x$h+$x+$y" "$work/$1.png" 2>/dev/null; }
+alike() { [[ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" == 0 ]]; }
+changes() { # the window's picture changes within 30 s
+    window_shot before
+    for _ in $(seq 60); do window_shot now; alike before now || return 0; sleep 0.5; done
+    return 1
+}
+focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+xdotool key space
+changes || fail "space did not start the game"
+changes || fail "the game in play does not move"
+xdotool key p
+# Within a few looks: left alone, the bee is caught before long and the still game-over screen
+# would pass for a pause.
+for _ in 1 2 3; do window_shot a; sleep 1; window_shot b; alike a b && break; done
+alike a b || fail "P did not pause the game"
+sleep 2
+window_shot c
+alike a c || fail "the paused game moved on"
+xdotool key p
+changes || fail "P again did not end the pause"
+echo "ok: P pauses the game and P again lets it go on"
 quit_game
 echo "ok: Escape ends the windowed game with exit code 0"
 
