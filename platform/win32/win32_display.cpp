@@ -278,6 +278,7 @@ void stats_open() {
 void stats_count(int64_t began, int64_t copied) {
     PresentStats& s = extras.stats;
     if (!s.file) return;
+    win32_audio_probe();
     const double frequency = static_cast<double>(win32_frequency());
     const int64_t now = win32_counter();
     const double ms = static_cast<double>(now - began) * 1000.0 / frequency;

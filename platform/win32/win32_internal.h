@@ -47,20 +47,24 @@ const uint8_t* win32_input_update();
 // The 256 key states by scan code for keyboard_poll: down, or tapped since the last call.
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]);
 
-// DirectSound: one streaming secondary buffer fed by the runtime's mixer.
-bool win32_audio_open(PlatformAudioPull pull, void* user);
-void win32_audio_lock();
-void win32_audio_unlock();
-void win32_audio_started(int32_t slot);
+// DirectSound: one secondary buffer per loaded sound.
+bool win32_sound_device_open();
+PlatformSound* win32_sound_create(const PlatformWaveFormat* format, uint32_t bytes);
+void* win32_sound_lock(PlatformSound* sound);
+void win32_sound_unlock(PlatformSound* sound, void* region);
+void win32_sound_play(PlatformSound* sound);
+void win32_sound_stop(PlatformSound* sound);
+void win32_sound_release(PlatformSound* sound);
+
+// The private heap: HeapCreate, HeapAlloc, HeapSize, HeapFree, HeapDestroy.
+PlatformHeap* win32_heap_open(size_t initial_size);
+void* win32_heap_block(PlatformHeap* heap, size_t size, bool zero);
+size_t win32_heap_block_size(PlatformHeap* heap, void* block);
+void win32_heap_block_free(PlatformHeap* heap, void* block);
+void win32_heap_close(PlatformHeap* heap);
 
 // The requesters' dialogs: the common dialogs and the shell's folder browser.
 bool win32_dialog(const PlatformDialogRequest* request, PlatformDialogReply* reply);
-
-// The loaders' files.
-PlatformFile* win32_file_open(const char* path);
-int64_t win32_file_size(PlatformFile* file);
-int64_t win32_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
-void win32_file_close(PlatformFile* file);
 
 // The full-screen display and windows of callers.
 bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,

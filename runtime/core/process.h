@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr int32_t ARRAY_KIND_INT32 = 5;
 constexpr int32_t ARRAY_KIND_RECORD = 7;
@@ -19,6 +21,16 @@ const char* process_argument_text(const char* command_line);
 // The command line rebuilt from argv: argv[0] quoted when it holds a space, the rest joined by
 // single spaces. Written into `out` (at most `size` bytes, always terminated).
 void process_command_line(int argc, char** argv, char* out, int32_t size);
+
+// The argument text of the process: of the host's own command line (Platform::command_line),
+// or of the one rebuilt from argv on a host that has none.
+const char* process_arguments(int argc, char** argv);
+// The words of an argument text, split at spaces and tabs; a pair of double quotes keeps the
+// spaces and tabs between them in one word and is dropped.
+std::vector<std::string> process_argument_words(const char* text);
+// The program's options as argv-like words: argv itself on a host without a command line of its
+// own; otherwise argv[0] and the words of process_arguments, kept in `storage`.
+std::vector<char*> process_option_words(int argc, char** argv, std::vector<std::string>* storage);
 
 // The first steps of game_main: the private heap (4000 bytes to start), the requesters'
 // buffer and the string workspace.
