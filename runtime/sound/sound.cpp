@@ -136,3 +136,7 @@ void sounds_reset() {
     sound.slot_count = 0;
     sound.device_open = false;
 }
+
+PlatformSound* sound_slot_buffer(int32_t slot) {
+    return slot_sound(slot);
+}
