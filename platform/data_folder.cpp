@@ -1,5 +1,6 @@
 // The places the data folder is looked for, and the search among them.
 #include "platform/data_folder.h"
+#include "platform/utf8_path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -16,11 +17,11 @@ namespace {
 // a trailing separator.
 std::string normal_form(const std::string& place) {
     std::error_code error;
-    fs::path absolute = fs::absolute(place, error);
+    fs::path absolute = fs::absolute(utf8_path(place), error);
     if (error) return place;
     fs::path normal = absolute.lexically_normal();
     if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
-    return normal.string();
+    return utf8_string(normal);
 }
 
 void add_place(std::vector<std::string>* places, const std::string& place) {
@@ -41,8 +42,8 @@ std::vector<std::string> platform_data_places(const std::string& executable_fold
     add_place(&places, ".");
     add_place(&places, executable_folder);
     if (!executable_folder.empty() && !installed_from_executable.empty()) {
-        fs::path relative = fs::path(executable_folder) / installed_from_executable;
-        add_place(&places, relative.lexically_normal().string());
+        fs::path relative = utf8_path(executable_folder) / utf8_path(installed_from_executable);
+        add_place(&places, utf8_string(relative.lexically_normal()));
     }
     add_place(&places, installed);
     return places;
@@ -51,21 +52,21 @@ std::vector<std::string> platform_data_places(const std::string& executable_fold
 int32_t platform_find_data(const std::vector<std::string>& places) {
     for (size_t i = 0; i < places.size(); ++i) {
         std::error_code error;
-        if (fs::is_directory(fs::path(places[i]) / "data", error)) return static_cast<int32_t>(i);
+        if (fs::is_directory(utf8_path(places[i]) / "data", error)) return static_cast<int32_t>(i);
     }
     return -1;
 }
 
 std::string platform_executable_folder() {
 #ifdef _WIN32
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return "";
-    fs::path executable(std::string(path, length));
+    char path[MAX_PATH * 4]; // UTF-8 (the manifest's code page) takes up to 4 bytes a character
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return "";
+    fs::path executable = utf8_path(std::string(path, length));
 #else
     std::error_code error;
     fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (error) return "";
 #endif
-    return executable.parent_path().string();
+    return utf8_string(executable.parent_path());
 }

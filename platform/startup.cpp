@@ -37,36 +37,63 @@ void find_data() {
     std::fprintf(stderr, "\n");
 }
 
+// The text of --help, --version or a bad option: on the standard stream, or in a message box
+// where the program is a window program without a console (Windows).
+void show_text(const std::string& text, std::FILE* out, int32_t icon) {
+#ifdef _WIN32
+    platform()->message_box("Vellanor", icon, text.c_str());
+    (void)out;
+#else
+    (void)icon;
+    std::fputs(text.c_str(), out);
+#endif
+}
+
+// The options handed to the host, the rest of its settings at their defaults.
+void configure_host(const PlatformOptions& options) {
+    PlatformSettings settings = platform_default_settings();
+    settings.start_mode = options.start_mode;
+    settings.window_scale = options.window_scale;
+    settings.no_sound = options.no_sound;
+    platform()->configure(&settings, nullptr);
+}
+
 } // namespace
 
+std::string platform_usage_text() {
+    char head[2048];
+    std::snprintf(
+        head, sizeof head,
+        "Usage: vellanor [OPTION]...\n"
+        "Guide the bee through the hedge maze, pick every flower, keep away from the "
+        "ladies.\n"
+        "\n"
+        "Options:\n"
+        "  -w, --window       start in a window\n"
+        "  -f, --fullscreen   start in full screen (the default)\n"
+        "  -s, --scale N      make the window N times 640 x 480 (1 to %d; default: the\n"
+        "                     largest that fits the desktop)\n"
+        "      --nosound      play silently, without a sound device\n"
+        "  -h, --help         print this help and exit\n"
+        "  -V, --version      print the version and exit\n"
+        "\n"
+        "Keys:\n"
+        "  arrow keys         steer the bee\n"
+        "  space              start the game; end the game-over screen\n"
+        "  Escape             the credits, then quit (during play or after a game over)\n"
+        "  Alt+Enter          switch between full screen and a window\n"
+        "  A gamepad steers with its D-pad or left stick; A or Start is space, B or Back\n"
+        "  is Escape.\n"
+        "\n"
+        "The pictures and sounds are read from the first of these folders that exists:\n",
+        static_cast<int>(PLATFORM_SCALE_MAX));
+    std::string text = head;
+    for (const std::string& place : data_places()) text += "  " + data_folder_name(place) + "\n";
+    return text;
+}
+
 void platform_print_usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: vellanor [OPTION]...\n"
-                 "Guide the bee through the hedge maze, pick every flower, keep away from the "
-                 "ladies.\n"
-                 "\n"
-                 "Options:\n"
-                 "  -w, --window       start in a window\n"
-                 "  -f, --fullscreen   start in full screen (the default)\n"
-                 "  -s, --scale N      make the window N times 640 x 480 (1 to %d; default: the\n"
-                 "                     largest that fits the desktop)\n"
-                 "      --nosound      play silently, without a sound device\n"
-                 "  -h, --help         print this help and exit\n"
-                 "  -V, --version      print the version and exit\n"
-                 "\n"
-                 "Keys:\n"
-                 "  arrow keys         steer the bee\n"
-                 "  space              start the game; end the game-over screen\n"
-                 "  Escape             the credits, then quit (during play or after a game over)\n"
-                 "  Alt+Enter          switch between full screen and a window\n"
-                 "  A gamepad steers with its D-pad or left stick; A or Start is space, B or Back\n"
-                 "  is Escape.\n"
-                 "\n"
-                 "The pictures and sounds are read from the first of these folders that exists:\n",
-                 static_cast<int>(PLATFORM_SCALE_MAX));
-    for (const std::string& place : data_places()) {
-        std::fprintf(out, "  %s\n", data_folder_name(place).c_str());
-    }
+    std::fputs(platform_usage_text().c_str(), out);
 }
 
 bool platform_start(int argc, char** argv, int* exit_code) {
@@ -75,20 +102,22 @@ bool platform_start(int argc, char** argv, int* exit_code) {
     int32_t parsed = platform_parse_options(argc, argv, &options, error, ERROR_SIZE);
     *exit_code = 0;
     if (parsed == PLATFORM_PARSE_HELP) {
-        platform_print_usage(stdout);
+        show_text(platform_usage_text(), stdout, PLATFORM_MB_ICONASTERISK);
         return false;
     }
     if (parsed == PLATFORM_PARSE_VERSION) {
-        std::printf("vellanor %s\n", platform_build_version);
+        show_text(std::string("vellanor ") + platform_build_version + "\n", stdout,
+                  PLATFORM_MB_ICONASTERISK);
         return false;
     }
     if (parsed == PLATFORM_PARSE_ERROR) {
-        std::fprintf(stderr, "vellanor: %s\n\n", error);
-        platform_print_usage(stderr);
+        show_text("vellanor: " + std::string(error) + "\n\n" + platform_usage_text(), stderr,
+                  PLATFORM_MB_ICONHAND);
         *exit_code = EXIT_USAGE;
         return false;
     }
     platform_set_options(options);
+    configure_host(options);
     find_data();
     return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Called by main before process_entry. Parses the options and makes them the ones in force,
 // prints the usage (stdout) or the version and returns false with *exit_code 0 for --help and
@@ -11,4 +12,5 @@
 bool platform_start(int argc, char** argv, int* exit_code);
 
 // The usage: the options, the keys and the places the data is looked for, in order.
+std::string platform_usage_text();
 void platform_print_usage(std::FILE* out);

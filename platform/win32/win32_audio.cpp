@@ -1,7 +1,9 @@
 // DirectSound: one device object for the process with its primary buffer at 44100 Hz, 16 bits,
 // stereo, and one secondary buffer per loaded sound holding the whole sound in the file's own
-// format, mixed by the device.
+// format, mixed by the device. A player without sound (no_sound) gets the shared mixer's voices
+// on the silent device instead.
 #include "platform/win32/win32_audio.h"
+#include "platform/mixer_sounds.h"
 #include "platform/win32/win32_internal.h"
 
 namespace {
@@ -48,6 +50,10 @@ HRESULT create_device(LPDIRECTSOUND* sound) {
     return DirectSoundCreate(nullptr, sound, nullptr);
 }
 
+bool silent() {
+    return win32_display().settings.no_sound;
+}
+
 void probe_record(double ms) {
     Win32AudioLatency& l = audio.latency;
     if (l.count == 0 || ms < l.min_ms) l.min_ms = ms;
@@ -59,6 +65,7 @@ void probe_record(double ms) {
 } // namespace
 
 bool win32_sound_device_open() {
+    if (silent()) return mixer_sound_device_open();
     if (audio.sound) return true;
     LPDIRECTSOUND sound = nullptr;
     if (create_device(&sound) != DS_OK || !sound) return false;
@@ -78,6 +85,7 @@ bool win32_sound_device_open() {
 }
 
 PlatformSound* win32_sound_create(const PlatformWaveFormat* format, uint32_t bytes) {
+    if (silent()) return mixer_sound_create(format, bytes);
     if (!audio.sound || !format) return nullptr;
     WAVEFORMATEX wave{};
     wave.wFormatTag = format->format_tag;
@@ -100,6 +108,7 @@ PlatformSound* win32_sound_create(const PlatformWaveFormat* format, uint32_t byt
 
 // The whole buffer as one region, as Lock gives it for offset 0 and the buffer's size.
 void* win32_sound_lock(PlatformSound* sound) {
+    if (silent()) return mixer_sound_lock(sound);
     void* first = nullptr;
     void* second = nullptr;
     DWORD first_bytes = 0, second_bytes = 0;
@@ -113,10 +122,18 @@ void* win32_sound_lock(PlatformSound* sound) {
 }
 
 void win32_sound_unlock(PlatformSound* sound, void* region) {
+    if (silent()) {
+        mixer_sound_unlock(sound, region);
+        return;
+    }
     sound->buffer->Unlock(region, sound->bytes, nullptr, 0);
 }
 
 void win32_sound_play(PlatformSound* sound) {
+    if (silent()) {
+        mixer_sound_play(sound);
+        return;
+    }
     sound->buffer->Stop();
     sound->buffer->SetCurrentPosition(0);
     sound->buffer->Play(0, 0, 0);
@@ -125,11 +142,19 @@ void win32_sound_play(PlatformSound* sound) {
 }
 
 void win32_sound_stop(PlatformSound* sound) {
+    if (silent()) {
+        mixer_sound_stop(sound);
+        return;
+    }
     sound->buffer->Stop();
     sound->buffer->SetCurrentPosition(0);
 }
 
 void win32_sound_release(PlatformSound* sound) {
+    if (silent()) {
+        mixer_sound_release(sound);
+        return;
+    }
     if (audio.probed == sound) audio.probed = nullptr;
     sound->buffer->Release();
     delete sound;

@@ -1,6 +1,7 @@
 // The keyboard on DirectInput 7: the system keyboard in the standard keyboard format, exclusive
 // while the display window is in front; a failed read re-acquires and keeps the last state. The
 // device's buffered key events feed the tap latch, so a tap shorter than a frame is not lost.
+// The gamepads' keys are added to what the game reads.
 #include "platform/key_latch.h"
 #include "platform/win32/win32_internal.h"
 
@@ -108,4 +109,5 @@ const uint8_t* win32_input_update() {
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     win32_input_update();
     key_latch_read(input_state.latch, state);
+    win32_gamepad_poll(state);
 }

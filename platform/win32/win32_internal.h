@@ -15,21 +15,26 @@
 
 struct PlatformWindow; // the caller's window: a HWND behind the opaque type
 
+constexpr int32_t WIN32_ICON_RESOURCE = 1; // the program's icon in its resources (vellanor.rc)
+
 // The display the peer keeps for the runtime's full-screen display.
 struct Win32Display {
     HWND window;
     LPDIRECTDRAW7 ddraw;
     LPDIRECTDRAWSURFACE7 primary;
-    LPDIRECTDRAWSURFACE7 back;   // the flip chain's back buffer, or the windowed copy source
-    LPDIRECTDRAWCLIPPER clipper; // while switched to a window with Alt+Enter
+    LPDIRECTDRAWSURFACE7 back; // the flip chain's back buffer
     int32_t width, height, depth, refresh_rate;
-    bool windowed; // Alt+Enter switched it to a window of twice the size
+    bool windowed; // shown in a window on the normal cooperative level (--window, Alt+Enter)
     bool active;
     uint32_t focus_losses;
     bool quit;            // WM_CLOSE seen, not yet reported
     bool lost;            // a present met DDERR_SURFACELOST
     int64_t frame_ticks;  // one display period in counter ticks
     int64_t last_present; // counter at the end of the last present, 0 for none
+    bool cursor_hidden;   // ShowCursor(FALSE) is in force (full screen)
+    // What the player chose (configure), kept across a close; start_mode follows Alt+Enter.
+    PlatformSettings settings;
+    PlatformSettingsChanged changed; // told of a change the player made in the game; may be null
 };
 
 Win32Display& win32_display();
@@ -46,6 +51,15 @@ void win32_input_detach();
 const uint8_t* win32_input_update();
 // The 256 key states by scan code for keyboard_poll: down, or tapped since the last call.
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]);
+
+// Gamepads through XInput when the system has it: sets the keys the pads hold to down.
+void win32_gamepad_poll(uint8_t keys[PLATFORM_KEY_COUNT]);
+
+// A sound device that takes the mixed output at the real rate and drops it (no_sound): the
+// shared mixer's voices play on it.
+bool win32_silent_open(PlatformAudioPull pull, void* user);
+void win32_silent_lock();
+void win32_silent_unlock();
 
 // DirectSound: one secondary buffer per loaded sound.
 bool win32_sound_device_open();
@@ -65,6 +79,9 @@ void win32_heap_close(PlatformHeap* heap);
 
 // The requesters' dialogs: the common dialogs and the shell's folder browser.
 bool win32_dialog(const PlatformDialogRequest* request, PlatformDialogReply* reply);
+
+// The player's settings, kept for the display and the sound.
+void win32_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);
 
 // The full-screen display and windows of callers.
 bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,

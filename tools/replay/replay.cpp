@@ -2,6 +2,7 @@
 // and reports every present, sound, message box and the exit on stdout.
 #include "game/main_loop.h"
 #include "platform/headless/headless.h"
+#include "platform/utf8_path.h"
 #include "runtime/core/process.h"
 #include "tools/replay/frame_dump.h"
 #include "tools/replay/replay_options.h"
@@ -63,37 +64,39 @@ bool read_file(const std::string& path, std::string* text) {
 // there), and stdout is binary so that the output is byte for byte the POSIX tool's.
 std::string absolute_path(const std::string& path) {
     std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(path, error);
+    std::filesystem::path full = std::filesystem::absolute(utf8_path(path), error);
     if (error) fail("cannot read the working directory");
-    return full.string();
+    return utf8_string(full);
 }
 
 void remove_temp_dir() {
     if (run.temp_dir.empty()) return;
     std::error_code error;
     std::filesystem::current_path(std::filesystem::temp_directory_path(error), error);
-    std::filesystem::remove_all(run.temp_dir, error);
+    std::filesystem::remove_all(utf8_path(run.temp_dir), error);
     run.temp_dir.clear();
 }
 
 void enter_data_dir(const std::string& data_dir) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::is_directory(data_dir, error)) fail("--data " + data_dir + ": not a directory");
+    if (!fs::is_directory(utf8_path(data_dir), error))
+        fail("--data " + data_dir + ": not a directory");
     fs::path base = fs::temp_directory_path(error);
     if (error) fail("cannot create a temporary directory");
     for (unsigned n = static_cast<unsigned>(_getpid());; ++n) {
         fs::path candidate = base / ("vellanor-replay-" + std::to_string(n));
         if (fs::create_directory(candidate, error)) {
-            run.temp_dir = candidate.string();
+            run.temp_dir = utf8_string(candidate);
             break;
         }
         if (error) fail("cannot create a temporary directory");
     }
     std::atexit(remove_temp_dir);
-    fs::copy(data_dir, fs::path(run.temp_dir) / "data", fs::copy_options::recursive, error);
+    fs::copy(utf8_path(data_dir), utf8_path(run.temp_dir) / "data", fs::copy_options::recursive,
+             error);
     if (error) fail("cannot copy the data folder into " + run.temp_dir);
-    fs::current_path(run.temp_dir, error);
+    fs::current_path(utf8_path(run.temp_dir), error);
     if (error) fail("cannot enter " + run.temp_dir);
 }
 
@@ -186,10 +189,12 @@ void finish() {
 void prepare_dump_dir(std::string* dump_dir) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::exists(*dump_dir, error) && !fs::create_directory(*dump_dir, error)) {
+    if (!fs::exists(utf8_path(*dump_dir), error) &&
+        !fs::create_directory(utf8_path(*dump_dir), error)) {
         fail("--dump " + *dump_dir + ": " + error.message());
     }
-    if (!fs::is_directory(*dump_dir, error)) fail("--dump " + *dump_dir + ": not a directory");
+    if (!fs::is_directory(utf8_path(*dump_dir), error))
+        fail("--dump " + *dump_dir + ": not a directory");
     const std::string probe = *dump_dir + "/.vellanor-replay-probe";
     std::FILE* file = std::fopen(probe.c_str(), "wb");
     if (!file) fail("--dump " + *dump_dir + ": " + strerror(errno));
