@@ -153,12 +153,14 @@ int main(int argc, char** argv) {
             back->Unlock(nullptr);
         }
         front->Flip(nullptr, DDFLIP_WAIT);
-        // The same pacing as the game: sleep to the frame's slot.
+        // The same pacing as the game: sleep the whole milliseconds to the frame's slot, then
+        // spin for the rest.
         for (;;) {
             QueryPerformanceCounter(&now);
             const LONGLONG left = last.QuadPart + period - now.QuadPart;
             if (left <= 0) break;
-            if (left * 1000 / frequency.QuadPart >= 2) Sleep(1);
+            const LONGLONG left_ms = left * 1000 / frequency.QuadPart;
+            if (left_ms >= 1) Sleep(static_cast<DWORD>(left_ms));
         }
         last.QuadPart += period;
         if (now.QuadPart - last.QuadPart > period) last = now;
