@@ -218,9 +218,15 @@ class Win32Sound : public testing::Test {
 
 using Calls = std::vector<std::string>;
 
+// The buffer description's size: 36 bytes in the 32-bit layout, padded for the pointer on 64 bits.
+static_assert(sizeof(void*) != 4 || sizeof(DSBUFFERDESC) == 36);
+std::string buffer() {
+    return "buffer size " + std::to_string(sizeof(DSBUFFERDESC)) + " ";
+}
+
 TEST_F(Win32Sound, TheDeviceIsSetUpOnceWithItsPrimaryFormat) {
     EXPECT_EQ(calls_of([] { EXPECT_EQ(sounds_init(10), 1); }),
-              (Calls{"create", "cooperative window 2", "buffer size 36 flags 1 bytes 0",
+              (Calls{"create", "cooperative window 2", buffer() + "flags 1 bytes 0",
                      "#0 format 1 2 44100 176400 4 16"}));
     EXPECT_EQ(calls_of([] { EXPECT_EQ(sounds_init(3), 1); }), Calls{})
         << "a second init only makes a new table";
@@ -231,9 +237,9 @@ TEST_F(Win32Sound, ALoadMakesABufferInTheFilesFormatAndReadsTheSamplesIntoIt) {
     const std::vector<uint8_t> samples = {1, 2, 3, 4, 5, 6};
     const std::string canonical = write(wav(samples, 6));
     const std::string longer_format = write(wav(samples, 4, 18));
-    EXPECT_EQ(calls_of([&] { EXPECT_EQ(sound_load(1, canonical.c_str()), 1); }),
-              (Calls{"buffer size 36 flags 98304 bytes 6 wave 1 1 22050 1 8", "#1 lock 0 6 0",
-                     "#1 unlock"}));
+    EXPECT_EQ(
+        calls_of([&] { EXPECT_EQ(sound_load(1, canonical.c_str()), 1); }),
+        (Calls{buffer() + "flags 98304 bytes 6 wave 1 1 22050 1 8", "#1 lock 0 6 0", "#1 unlock"}));
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0]->samples, samples);
     ASSERT_EQ(sound_load(2, longer_format.c_str()), 1);
@@ -268,7 +274,7 @@ TEST_F(Win32Sound, TheOldSoundGoesOnlyOnceTheNewOneIsIn) {
     const std::string old_sound = write(wav({1, 2, 3, 4}, 4));
     ASSERT_EQ(sound_load(1, old_sound.c_str()), 1);
     EXPECT_EQ(calls_of([&] { EXPECT_EQ(sound_load(1, old_sound.c_str()), 1); }),
-              (Calls{"buffer size 36 flags 98304 bytes 4 wave 1 1 22050 1 8", "#2 lock 0 4 0",
+              (Calls{buffer() + "flags 98304 bytes 4 wave 1 1 22050 1 8", "#2 lock 0 4 0",
                      "#2 unlock", "#1 release"}));
 
     struct Failure {
@@ -290,12 +296,12 @@ TEST_F(Win32Sound, TheOldSoundGoesOnlyOnceTheNewOneIsIn) {
          old_sound,
          DSERR_OUTOFMEMORY,
          DS_OK,
-         {"buffer size 36 flags 98304 bytes 4 wave 1 1 22050 1 8"}},
+         {buffer() + "flags 98304 bytes 4 wave 1 1 22050 1 8"}},
         {"a lock refused",
          old_sound,
          DS_OK,
          DSERR_BUFFERLOST,
-         {"buffer size 36 flags 98304 bytes 4 wave 1 1 22050 1 8", "#3 lock 0 4 0", "#3 release"}},
+         {buffer() + "flags 98304 bytes 4 wave 1 1 22050 1 8", "#3 lock 0 4 0", "#3 release"}},
     };
     for (const Failure& f : failures) {
         record.buffer_result = f.buffer_result;
