@@ -36,23 +36,29 @@ PlatformWaveFormat wave_format(const WaveLayout& wave) {
             wave.bytes_per_second, wave.block_align, wave.bits_per_sample};
 }
 
-// A new stopped buffer holding the file's sample data, read straight into the locked buffer;
-// null when it cannot be made or locked, or the file does not hold all of the data.
-PlatformSound* sound_read(PlatformFile* file, const WaveLayout& wave) {
+// Makes the slot's new buffer and reads the file's samples straight into it while it is locked;
+// when all of them came, the slot's old sound goes and the new one takes its place: 1. A buffer
+// that cannot be made or locked, or a short read, leaves the slot as it was: 0 (the new buffer
+// is released again).
+int32_t sound_read(int32_t slot, PlatformFile* file, const WaveLayout& wave) {
     const Platform* host = platform();
     const PlatformWaveFormat format = wave_format(wave);
     PlatformSound* buffer = host->sound_buffer_create(&format, wave.data_size);
-    if (!buffer) return nullptr;
+    if (!buffer) return 0;
     void* region = host->sound_buffer_lock(buffer);
     if (!region) {
         host->sound_buffer_release(buffer);
-        return nullptr;
+        return 0;
     }
-    const int64_t got = host->file_read(file, wave.data_offset, region, wave.data_size);
+    const bool complete =
+        host->file_read(file, wave.data_offset, region, wave.data_size) == int64_t{wave.data_size};
+    if (complete) {
+        sound_free(slot); // the previous sound goes only now that the new one is complete
+        sound.slots[slot] = buffer;
+    }
     host->sound_buffer_unlock(buffer, region);
-    if (got == int64_t{wave.data_size}) return buffer;
-    host->sound_buffer_release(buffer);
-    return nullptr;
+    if (!complete) host->sound_buffer_release(buffer);
+    return complete ? 1 : 0;
 }
 
 void keep_unreachable() {
@@ -91,18 +97,13 @@ int32_t sound_load(int32_t slot, const char* path) {
     uint8_t header[WAVE_HEADER_BYTES];
     const int64_t header_bytes = platform()->file_read(file, 0, header, sizeof header);
     WaveLayout wave;
-    PlatformSound* buffer = nullptr;
+    int32_t loaded = 0;
     if (size >= 0 && header_bytes >= 0 &&
         wave_parse(header, static_cast<size_t>(header_bytes), static_cast<uint64_t>(size), &wave)) {
-        buffer = sound_read(file, wave);
+        loaded = sound_read(slot, file, wave);
     }
     platform()->file_close(file);
-    if (!buffer) return 0;
-
-    // The previous sound goes only now that the new one is complete.
-    sound_free(slot);
-    sound.slots[slot] = buffer;
-    return 1;
+    return loaded;
 }
 
 void sound_play(int32_t slot) {

@@ -275,7 +275,7 @@ TEST_F(Win32Sound, TheOldSoundGoesOnlyOnceTheNewOneIsIn) {
     ASSERT_EQ(sound_load(1, old_sound.c_str()), 1);
     EXPECT_EQ(calls_of([&] { EXPECT_EQ(sound_load(1, old_sound.c_str()), 1); }),
               (Calls{buffer() + "flags 98304 bytes 4 wave 1 1 22050 1 8", "#2 lock 0 4 0",
-                     "#2 unlock", "#1 release"}));
+                     "#1 release", "#2 unlock"}));
 
     struct Failure {
         const char* what;
