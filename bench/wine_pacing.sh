@@ -8,7 +8,7 @@
 # Then the minimal DirectDraw program (vellanor-minimal-directdraw: a 640 x 480 x 16 flip chain
 # filled each frame and the same four sounds in DirectSound buffers, played at the presents the
 # replay tool gives for the same keys) over the same presents: the game's CPU against it (goal
-# at most 1.2 times).
+# at most 1.2 times). Last, 50 plays of a sound with the play cursor polled on the counter.
 # Arguments: the Windows build directory (default build-windows-x86) and the X server's depth
 # (default 24; at 16 Wine shows the 16-bit mode without converting it).
 set -euo pipefail
@@ -109,3 +109,9 @@ awk -v m0="$m0" -v m1="$m1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" -v game="$gam
     minimal = 100 * (m1 - m0) / hz / (t1 - t0)
     printf "wine minimal DirectDraw program, %d plays of the same four sounds: CPU %.1f%% of one core over %.1f s; the game takes %.2f times as much (goal at most 1.2)\n",
         plays, minimal, t1 - t0, (minimal > 0 ? game / minimal : 0) }'
+
+# sound_play to the play cursor leaving the start, polled on the counter (vellanor-sound-latency).
+latency="$build/platform/win32/tests/vellanor-sound-latency.exe"
+if [[ -f "$latency" ]]; then
+    echo "wine sound_play to the play cursor moving (polled): $(wine "$latency" "Z:$build/data/blip.wav" 50)"
+fi
