@@ -49,9 +49,18 @@ for _ in $(seq 300); do [[ -s "$work/stats" ]] && break; sleep 0.1; done
 [[ -s "$work/stats" ]] || { echo "FAIL: no statistics written"; exit 1; }
 
 ticks=$(getconf CLK_TCK)
-# The game's Unix process is the one Wine started for vellanor.exe.
-game_unix=$(pgrep -n -f 'vellanor\.exe' || true)
-server=$(pgrep -n -x wineserver || pgrep -n wineserver || true)
+
+# The newest process matching PATTERN that runs in this run's Wine prefix (other Wine programs
+# may run on the machine at the same time).
+own_process() {
+    local pid
+    for pid in $(pgrep -f "$1" | sort -rn); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null &&
+            { echo "$pid"; return; }
+    done
+}
+game_unix=$(own_process 'vellanor\.exe')
+server=$(own_process wineserver)
 cpu() { [[ -n "$1" && -r /proc/$1/stat ]] && awk '{ print $14 + $15 }' "/proc/$1/stat" || echo 0; }
 last() { tail -n 1 "$work/stats"; }
 sleep 1
@@ -97,7 +106,7 @@ mkdir -p "$work/marks"
 game_pid=$!
 for _ in $(seq 600); do [[ -f "$work/marks/start" ]] && break; sleep 0.05; done
 [[ -f "$work/marks/start" ]] || { echo "FAIL: the minimal program did not start"; exit 1; }
-minimal_unix=$(pgrep -n -f 'vellanor-minimal-directdraw\.exe' || true)
+minimal_unix=$(own_process 'vellanor-minimal-directdraw\.exe')
 m0=$(cpu "$minimal_unix"); t0=$(date +%s.%N)
 for _ in $(seq 600); do [[ -f "$work/marks/end" ]] && break; sleep 0.05; done
 m1=$(cpu "$minimal_unix"); t1=$(date +%s.%N)
