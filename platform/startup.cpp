@@ -89,6 +89,11 @@ bool platform_start(int argc, char** argv, int* exit_code) {
         return false;
     }
     platform_set_options(options);
+    PlatformSettings settings = platform_default_settings();
+    settings.start_mode = options.start_mode;
+    settings.window_scale = options.window_scale;
+    settings.no_sound = options.no_sound;
+    platform()->configure(&settings, nullptr);
     find_data();
     return true;
 }

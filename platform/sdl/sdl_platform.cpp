@@ -68,6 +68,7 @@ extern const Platform sdl_platform = {
     .name = "sdl",
     .description = "SDL2: a full-screen or fitted window, sound, keys and game controllers",
     .init = sdl_init,
+    .configure = sdl_configure,
     .display_open = sdl_display_open,
     .display_close = sdl_display_close,
     .display_window = sdl_display_window,
