@@ -1,3 +1,8 @@
+# The outermost build layer: short names for what a player or a developer runs, each installing
+# the packages it needs (tools/deps/) before it configures and builds a CMake preset. The
+# layers below: mk/*.mk (one file per platform or packaging step), CMakePresets.json (one preset
+# per kind of build) and the CMake files (what is built). docs/developing.md says more.
+#
 # The two commands of the Quick start, and the maintainer's extras.
 #   make play   build the game alone (in build-play) and play it
 #   make test   build normally and with sanitizers, run every test in both builds, every other
@@ -13,6 +18,13 @@ TEST_DEPS := play test
 # Targets make test runs after the two native builds' tests; mk/*.mk add theirs.
 TEST_TARGETS :=
 
+# $(call preset_build,PRESET): configures and builds that CMake preset.
+preset_build = cmake --preset $(1) >/dev/null && cmake --build --preset $(1) -j $(JOBS)
+# $(call quiet_build,FOLDER,BUILD ARGUMENTS): builds with the log in FOLDER/build.log, showing
+# only the lines that are not progress (warnings, errors); fails as the build did.
+quiet_build = cmake --build $(2) -j $(JOBS) -- --no-print-directory >$(1)/build.log 2>&1; \
+    rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' $(1)/build.log; exit $$rc
+
 .PHONY: play test bench fuzz deps deps-test build build-asan test-native clean
 
 deps:
@@ -22,18 +34,15 @@ deps-test:
 	@tools/install-deps.sh $(TEST_DEPS)
 
 build: deps-test
-	cmake --preset default >/dev/null
-	cmake --build --preset default -j $(JOBS)
+	$(call preset_build,default)
 
 build-asan: deps-test
-	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS)
+	$(call preset_build,asan)
 
 # Only the game and its data, in build-play: the tests' packages are not needed to play.
 play: deps
 	@cmake --preset play >/dev/null
-	@cmake --build --preset play -j $(JOBS) -- --no-print-directory >build-play/build.log 2>&1; \
-	    rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' build-play/build.log; exit $$rc
+	@$(call quiet_build,build-play,--preset play)
 	@echo "Playing build-play/vellanor (build-play/vellanor --help for the options)"
 	@cd build-play && ./vellanor
 
@@ -42,15 +51,13 @@ test-native: deps-test build build-asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 bench: deps-test
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	$(call preset_build,release)
 	build-release/bench/vellanor_bench
 	bench/pacing_xvfb.sh build-release
 	bench/display_xvfb.sh build-release
 
 fuzz: deps-test
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	$(call preset_build,fuzz)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
 
 clean:

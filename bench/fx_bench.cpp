@@ -4,6 +4,7 @@
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/effects_kernels.h"
 #include "runtime/screen/screen.h"
+#include "tests/support/file_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,30 +138,15 @@ void kernel_arguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_FxKernel)->Apply(kernel_arguments);
 
-// A 640 x 480 BMP of `bits` 8 or 24 written for the effect calls.
+// A 640 x 480 BMP of `bits` 8 or 24 written for the effect calls, of random pixels.
 std::string write_screen_bmp(int32_t bits) {
     const std::string path =
         std::string(VELLANOR_BUILD_DIR) + "/fx_bench_" + std::to_string(bits) + ".bmp";
-    const int32_t row = (W * bits / 8 + 3) / 4 * 4, palette = bits == 8 ? 1024 : 0;
-    std::vector<uint8_t> out(54 + palette + row * H, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int32_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(10, static_cast<uint32_t>(54 + palette));
-    put32(14, 40);
-    put32(18, W);
-    put32(22, H);
-    out[26] = 1;
-    out[28] = static_cast<uint8_t>(bits);
+    BmpFile bmp{W, H, bits, {}};
     std::mt19937 rng(5);
-    for (size_t i = 54 + palette; i < out.size(); ++i) out[i] = static_cast<uint8_t>(rng());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(out.data(), 1, out.size(), f);
-        std::fclose(f);
-    }
+    bmp.pixels.resize(static_cast<size_t>(W) * H);
+    for (uint32_t& pixel : bmp.pixels) pixel = static_cast<uint32_t>(rng());
+    write_bytes(path, bmp_file_bytes(bmp));
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/picture_scale.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/screen.h"
+#include "tests/support/file_fixtures.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -36,41 +37,22 @@ std::vector<Placement> tiles() {
 const Placement actors[] = {{64, 96}, {130, 200}, {300, 317}, {250, 64}, {384, 402}};
 const Placement digits[] = {{448, 200}, {478, 200}, {508, 200}, {538, 200}, {568, 200}};
 
-void put_le(std::vector<uint8_t>& out, uint32_t value, int32_t bytes) {
-    for (int32_t i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 // A 24-bit BMP; `transparent` leaves a black ring around a coloured middle, like an actor.
 std::vector<uint8_t> bmp(int32_t width, int32_t height, uint32_t seed, bool transparent) {
-    const int32_t row = (width * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> out = {'B', 'M'};
-    put_le(out, static_cast<uint32_t>(54 + row * height), 4);
-    put_le(out, 0, 4);
-    put_le(out, 54, 4);
-    put_le(out, 40, 4);
-    put_le(out, static_cast<uint32_t>(width), 4);
-    put_le(out, static_cast<uint32_t>(height), 4);
-    put_le(out, 1, 2);
-    put_le(out, 24, 2);
-    for (int32_t i = 0; i < 6; ++i) put_le(out, 0, 4);
-    for (int32_t y = 0; y < height; ++y) {
+    BmpFile file{width, height, 24, {}};
+    file.pad = 0;
+    for (int32_t y = height - 1; y >= 0; --y) { // the rows as they were written, bottom first
         for (int32_t x = 0; x < width; ++x) {
             const bool clear = transparent && (x < 6 || x >= width - 6 || (x + y) % 7 == 0);
-            const uint32_t colour =
-                clear ? 0 : (seed * 2654435761u + x * 977u + y * 131u) | 0x808080;
-            put_le(out, colour, 3);
+            file.pixels.push_back(clear ? 0
+                                        : (seed * 2654435761u + x * 977u + y * 131u) | 0x808080);
         }
-        for (int32_t p = width * 3; p < row; ++p) out.push_back(0);
     }
-    return out;
+    return bmp_file_bytes(file);
 }
 
 std::string write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    write_bytes(path.string(), bytes);
     return path.string();
 }
 

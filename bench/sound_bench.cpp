@@ -2,6 +2,7 @@
 #include "platform/headless/headless.h"
 #include "runtime/sound/mixer.h"
 #include "runtime/sound/sound.h"
+#include "tests/support/file_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,38 +61,12 @@ void BM_Mix4Slots1024Frames_Mono8At22050(benchmark::State& state) {
 }
 BENCHMARK(BM_Mix4Slots1024Frames_Mono8At22050);
 
-void put16(std::vector<uint8_t>* bytes, uint32_t value) {
-    bytes->push_back(static_cast<uint8_t>(value));
-    bytes->push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>* bytes, uint32_t value) {
-    put16(bytes, value & 0xFFFF);
-    put16(bytes, value >> 16);
-}
-
 // A 44100 Hz 16-bit stereo WAV of that many seconds.
 std::string write_wav(const std::string& path, double seconds) {
-    uint32_t data_size = static_cast<uint32_t>(seconds * 44100) * 4;
-    std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F'};
-    put32(&bytes, 36 + data_size);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(&bytes, 16);
-    put16(&bytes, 1);
-    put16(&bytes, 2);
-    put32(&bytes, 44100);
-    put32(&bytes, 44100 * 4);
-    put16(&bytes, 4);
-    put16(&bytes, 16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    put32(&bytes, data_size);
-    std::vector<uint8_t> data = noise(data_size, data_size);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
+    const uint32_t data_size = static_cast<uint32_t>(seconds * 44100) * 4;
+    WavFile wav;
+    wav.samples = noise(data_size, data_size);
+    write_bytes(path, wav_file_bytes(wav));
     return path;
 }
 

@@ -3,11 +3,11 @@
 # beside it in host-tools/ and brought up to date at every build.
 if(CMAKE_CROSSCOMPILING)
 include(ExternalProject)
-set(VELLANOR_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
+set(VELLANOR_HOST_TOOLS_DIR ${PROJECT_BINARY_DIR}/host-tools)
 set(HOST_LEVELGEN ${VELLANOR_HOST_TOOLS_DIR}/tools/levelgen/vellanor-levelgen)
 set(HOST_ASSETGEN ${VELLANOR_HOST_TOOLS_DIR}/tools/assetgen/vellanor-assetgen)
 ExternalProject_Add(vellanor_host_tools
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${VELLANOR_HOST_TOOLS_DIR}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVELLANOR_SDL=OFF -DVELLANOR_DIALOGS=OFF
              -DVELLANOR_TESTS=OFF -DVELLANOR_BENCH=OFF

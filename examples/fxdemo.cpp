@@ -7,6 +7,7 @@
 // caller owns; everything else goes through the command set.
 #include "platform/platform.h"
 #include "runtime/core/process.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/screen/screen.h"
 #include "tools/common/bmp_writer.h"
 

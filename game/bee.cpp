@@ -1,4 +1,4 @@
-// The bee: actors put on their start tiles, the arrow keys, one-tile moves and flower pickup.
+// The bee: the arrow keys, one-tile moves and flower pickup.
 #include "game/bee.h"
 
 #include "game/game_state.h"
@@ -9,15 +9,6 @@ namespace {
 
 constexpr int32_t BEE_STEP = 2;
 constexpr int32_t FLOWER_POINTS = 5;
-
-struct LadyStart {
-    int16_t x, y, tile_x, tile_y;
-};
-
-// Ladies 1..4; index 0 is unused.
-constexpr LadyStart lady_starts[LADY_COUNT + 1] = {
-    {0, 0, 0, 0}, {352, 384, 11, 12}, {352, 192, 11, 6}, {352, 256, 11, 8}, {352, 128, 11, 4},
-};
 
 // The neighbour tested for each request code; the pixel step is twice the offset.
 struct RequestMove {
@@ -33,30 +24,6 @@ constexpr RequestMove request_moves[] = {
 };
 
 } // namespace
-
-void level_reset_actors() {
-    Bee& bee = game.bee;
-    bee.x = 64;
-    bee.y = 64;
-    bee.tile_x = 2;
-    bee.tile_y = 2;
-    bee.dx = 0;
-    bee.dy = 0;
-    bee.move_left = 0;
-    bee.request = REQ_NONE;
-    game.round_end = ROUND_PLAYING;
-    for (int32_t i = 1; i <= LADY_COUNT; ++i) {
-        Lady& lady = game.ladies[i];
-        lady.x = lady_starts[i].x;
-        lady.y = lady_starts[i].y;
-        lady.tile_x = lady_starts[i].tile_x;
-        lady.tile_y = lady_starts[i].tile_y;
-        lady.direction = DIR_DOWN;
-        lady.move_left = 0;
-        lady.dx = 0;
-        lady.dy = 0;
-    }
-}
 
 void bee_update() {
     Bee& bee = game.bee;

@@ -1,4 +1,4 @@
-// The level records and the sequential reader over them.
+// The level records, the sequential reader over them and the actors' start tiles.
 #pragma once
 
 #include "game/game_state.h"
@@ -20,3 +20,5 @@ int32_t level_read_word();
 void level_rewind();
 void level_read_tiles();
 void level_read_hints();
+// Puts the bee and the four ladies on their start tiles, standing, and starts the round.
+void level_reset_actors();

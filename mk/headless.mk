@@ -6,8 +6,7 @@ CLEAN_DIRS += build-headless
 
 .PHONY: test-headless
 test-headless: deps-test
-	cmake --preset headless >/dev/null
-	cmake --build --preset headless -j $(JOBS)
+	$(call preset_build,headless)
 	@if grep -qiE 'sdl2|gtk' build-headless/compile_commands.json; then \
 	    echo "test-headless: SDL or GTK is in the headless build's compile commands" >&2; exit 1; fi
 	@if ldd build-headless/vellanor build-headless/tools/replay/vellanor-replay | grep -qiE 'sdl|gtk'; then \

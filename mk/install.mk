@@ -13,15 +13,12 @@ deps-deb:
 
 install: deps
 	@cmake --preset play -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build --preset play -j $(JOBS) -- --no-print-directory >build-play/build.log 2>&1; \
-	    rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' build-play/build.log; exit $$rc
+	@$(call quiet_build,build-play,--preset play)
 	@cmake --install build-play >build-play/install.log || { cat build-play/install.log >&2; exit 1; }
 	@echo "Installed vellanor in $(DESTDIR)$(PREFIX) (the list: build-play/install.log)"
 
 deb: deps-deb
 	@cmake --preset play -B build-deb -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-	@cmake --build build-deb --target vellanor vellanor_assets -j $(JOBS) -- --no-print-directory \
-	    >build-deb/build.log 2>&1; rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' build-deb/build.log; \
-	    exit $$rc
+	@$(call quiet_build,build-deb,build-deb --target vellanor vellanor_assets)
 	@cd build-deb && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 	@ls build-deb/package/*.deb

@@ -17,8 +17,7 @@ deps-web:
 
 # The data folder is drawn by a native build of the generators the web build makes beside it.
 web: deps-web
-	cmake --preset web >/dev/null
-	cmake --build --preset web -j $(JOBS)
+	$(call preset_build,web)
 
 serve-web: web
 	$(WEB_PYTHON) tools/web/serve.py build-web $(WEB_PORT)

@@ -14,10 +14,7 @@ deps-windows:
 	@tools/install-deps.sh windows
 
 windows-build: deps-windows
-	@for arch in $(WINDOWS_ARCHS); do \
-	    cmake --preset windows-$$arch >/dev/null && \
-	    cmake --build --preset windows-$$arch -j $(JOBS) || exit 1; \
-	done
+	@for arch in $(WINDOWS_ARCHS); do $(call preset_build,windows-$$arch) || exit 1; done
 
 windows: windows-build
 	@for arch in $(WINDOWS_ARCHS); do \

@@ -1,5 +1,5 @@
-// File entries a peer may take instead of writing its own: the standard C ones (the contract's
-// default) and those of the system the build is for (POSIX where there is POSIX).
+// File entries a peer may take instead of writing its own: the standard C ones and those of the
+// system the build is for (POSIX where there is POSIX), which are the contract's default.
 #pragma once
 
 #include "platform/platform.h"
@@ -11,14 +11,14 @@
 // under platform_file_root() when one is set.
 std::string portable_file_path(const char* path);
 
-// Standard C I/O: any file fopen opens. The contract's default.
+// Standard C I/O: any file fopen opens.
 PlatformFile* stdio_file_open(const char* path);
 int64_t stdio_file_size(PlatformFile* file);
 int64_t stdio_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
 void stdio_file_close(PlatformFile* file);
 
-// The build's system: on POSIX systems (posix_files.cpp) only regular files open, without
-// blocking; elsewhere the standard C ones.
+// The build's system, the contract's default: on POSIX systems (posix_files.cpp) only regular
+// files open, without blocking; elsewhere the standard C ones.
 PlatformFile* host_file_open(const char* path);
 int64_t host_file_size(PlatformFile* file);
 int64_t host_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);

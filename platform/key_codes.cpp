@@ -1,7 +1,6 @@
 // The table of keys and their scan codes, shared by every host that reads key positions.
 #include "platform/key_codes.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -155,12 +154,4 @@ const KeyCode* key_codes() {
 
 int32_t key_code_count() {
     return static_cast<int32_t>(std::size(KEY_CODES));
-}
-
-int32_t key_dik_from_browser_code(const char* code) {
-    if (!code) return 0;
-    for (const KeyCode& key : KEY_CODES) {
-        if (key.browser_code && std::strcmp(key.browser_code, code) == 0) return key.dik;
-    }
-    return 0;
 }

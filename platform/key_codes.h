@@ -17,5 +17,3 @@ struct KeyCode {
 // The table, in the order of the scan-code set, and its length.
 const KeyCode* key_codes();
 int32_t key_code_count();
-// The scan code of a browser key code; 0 for a code no key of the table has (or null).
-int32_t key_dik_from_browser_code(const char* code);

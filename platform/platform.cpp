@@ -79,8 +79,7 @@ bool default_audio_open(PlatformAudioPull, void*) {
 void default_audio_started(int32_t) {}
 
 int32_t default_message_box(const char* caption, int32_t, const char* text) {
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-    return PLATFORM_IDOK;
+    return platform_message_to_stderr(caption, text);
 }
 
 int64_t default_counter() {
@@ -138,10 +137,10 @@ Platform with_defaults(const Platform& peer) {
     fill(p.sleep_ms, default_sleep_ms);
     fill(p.exit, default_exit);
     fill(p.dialog, default_dialog);
-    fill(p.file_open, stdio_file_open);
-    fill(p.file_size, stdio_file_size);
-    fill(p.file_read, stdio_file_read);
-    fill(p.file_close, stdio_file_close);
+    fill(p.file_open, host_file_open);
+    fill(p.file_size, host_file_size);
+    fill(p.file_read, host_file_read);
+    fill(p.file_close, host_file_close);
     return p;
 }
 
@@ -200,6 +199,11 @@ void platform_set_file_root(const char* folder) {
 
 const char* platform_file_root() {
     return file_root().c_str();
+}
+
+int32_t platform_message_to_stderr(const char* caption, const char* text) {
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    return PLATFORM_IDOK;
 }
 
 void platform_exit_process(int32_t code) {

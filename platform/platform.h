@@ -261,8 +261,8 @@ struct Platform {
     // '\\' separates folders as '/' does (a host that takes '\\' itself passes it through). A
     // relative name is found from the file root (platform_set_file_root). Only a regular file
     // opens, and opening never waits: a FIFO, a device or a folder is refused at once. Null when
-    // the file cannot be opened. Default: standard C I/O (fopen), which cannot tell a regular
-    // file from another and may wait on a FIFO.
+    // the file cannot be opened. Default (for all four file entries): the build's system's own
+    // files (platform/host_files.h), POSIX where there is POSIX, else standard C I/O.
     PlatformFile* (*file_open)(const char* path);
     // Called by the loaders after file_open: the file's size in bytes; -1 when it cannot be told.
     int64_t (*file_size)(PlatformFile* file);
@@ -285,6 +285,10 @@ bool platform_select(const char* name);
 void platform_set_file_root(const char* folder);
 // The folder set by platform_set_file_root; "" when there is none.
 const char* platform_file_root();
+
+// Writes a message box's caption and text as one line "caption: text" on stderr (null as "")
+// and answers PLATFORM_IDOK: message_box's default, and a peer's when it cannot show a box.
+int32_t platform_message_to_stderr(const char* caption, const char* text);
 
 // Flushes stdout and stderr and ends the process with `code`: the last step of every peer's
 // exit.

@@ -1,6 +1,7 @@
 // The generated data folder: the same bytes on every run, every file loads through the runtime's
 // own loaders on a 16-bit display, the sizes the screens need, the key rule, the sounds' level,
 // offset, band and headroom.
+// Built for POSIX hosts only: it runs the asset generator, a program of the build machine.
 #include "game/asset_table.h"
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
@@ -559,13 +560,16 @@ TEST_F(Assets, BlipsOverAnyOtherSoundStayBelowFullScale) {
     sounds_reset();
     ASSERT_EQ(sounds_init(10), 1);
     for (int32_t i = 0; i < 4; ++i)
-        ASSERT_EQ(sound_load(i + 1, (data() / asset_sound_files()[i]).string().c_str()), 1) << asset_sound_files()[i];
+        ASSERT_EQ(sound_load(i + 1, (data() / asset_sound_files()[i]).string().c_str()), 1)
+            << asset_sound_files()[i];
     for (int32_t sound = 2; sound <= 4; ++sound) {
         int32_t loudest = 0, at_full_scale = 0;
         for (int32_t offset = 0; offset < 16; ++offset)
             loudest = std::max(loudest, loudest_with_blips(sound, offset, &at_full_scale));
-        EXPECT_EQ(at_full_scale, 0) << asset_sound_files()[sound - 1] << " with blips, loudest " << loudest;
-        EXPECT_LT(loudest, 32767 * 9 / 10) << asset_sound_files()[sound - 1] << ": 1 dB of headroom left";
+        EXPECT_EQ(at_full_scale, 0)
+            << asset_sound_files()[sound - 1] << " with blips, loudest " << loudest;
+        EXPECT_LT(loudest, 32767 * 9 / 10)
+            << asset_sound_files()[sound - 1] << ": 1 dB of headroom left";
     }
     sounds_free_all();
     sounds_reset();

@@ -2,9 +2,11 @@
 // shutdown sequence on the headless host.
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "runtime/core/arrays.h"
 #include "runtime/core/heap.h"
 #include "runtime/core/process.h"
 #include "runtime/core/strings.h"
+#include "runtime/dialogs/dialogs.h"
 
 #include <gtest/gtest.h>
 

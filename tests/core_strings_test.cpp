@@ -1,5 +1,6 @@
 // Tests of the string workspace, the string operations, string variables and memory access.
 #include "runtime/core/heap.h"
+#include "runtime/core/memory.h"
 #include "runtime/core/strings.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The platform's file entries, and the loaders and the game on files that are not regular files:
 // a FIFO or a folder in place of a BMP or a WAV is refused at once, a huge file is read only as
 // far as its header says.
+// Built for POSIX hosts only: it makes FIFOs and reads /proc.
 #include "platform/headless/headless.h"
 #include "platform/host_files.h"
 #include "platform/platform.h"
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OddFileLoads,
 TEST_F(ScreenTest, AHugeFileIsReadOnlyAsFarAsItsHeaderSays) {
     const std::string folder = fresh_folder("huge");
     const std::string path = folder + "/clear.bmp";
-    write_file(path, bmp_bytes(pattern_bmp(2, 2)));
+    write_file(path, bmp_file_bytes(pattern_bmp(2, 2)));
     constexpr off_t HUGE_SIZE = off_t{INT32_MAX} - 16;
     ASSERT_EQ(truncate(path.c_str(), HUGE_SIZE), 0);
 

@@ -1,11 +1,12 @@
 // draw_text and draw_score on the headless platform, each case in a child process of its own
 // (the runtime's tables are process-wide): the frame is read back from the present hook.
+// Built for POSIX hosts only: each case runs in a child process (fork).
 #include "game/drawing.h"
 #include "game/game_state.h"
 #include "game/text.h"
 #include "platform/headless/headless.h"
-#include "runtime/core/process.h"
 #include "platform/pixel_format.h"
+#include "runtime/core/process.h"
 #include "runtime/screen/screen.h"
 #include "tests/game_replay_fixture.h"
 

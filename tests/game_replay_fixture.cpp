@@ -1,8 +1,11 @@
 // Test assets with one colour per sprite slot, the replay tool run as a subprocess, and the
 // parsing of its output lines and dumped frames.
+// Built for POSIX hosts only: it starts the replay tool as a child process.
 #include "tests/game_replay_fixture.h"
 
 #include "game/asset_table.h"
+#include "tests/support/file_fixtures.h"
+#include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -36,69 +39,24 @@ void slot_colour(int32_t slot, uint8_t* r, uint8_t* g, uint8_t* b) {
     *b = expand5(SLOT_BLUE_5);
 }
 
-void put16(std::string& s, uint32_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
+void write_file(const std::string& path, const Bytes& bytes) {
+    ASSERT_TRUE(write_bytes(path, bytes)) << "cannot write " << path;
 }
 
 // A 24-bit BMP of one solid colour.
-std::string solid_bmp(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
-    uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    std::string s = "BM";
-    put32(s, 54 + row * height);
-    put32(s, 0);
-    put32(s, 54);
-    put32(s, 40);
-    put32(s, static_cast<uint32_t>(width));
-    put32(s, static_cast<uint32_t>(height));
-    put16(s, 1);
-    put16(s, 24);
-    put32(s, 0);
-    put32(s, row * height);
-    put32(s, 2835);
-    put32(s, 2835);
-    put32(s, 0);
-    put32(s, 0);
-    for (int32_t y = 0; y < height; ++y) {
-        std::string line;
-        for (int32_t x = 0; x < width; ++x) {
-            line.push_back(static_cast<char>(b));
-            line.push_back(static_cast<char>(g));
-            line.push_back(static_cast<char>(r));
-        }
-        line.resize(row, '\0');
-        s += line;
-    }
-    return s;
+Bytes solid_bmp(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
+    BmpFile bmp{width, height, 24, {}};
+    bmp.pixels.assign(static_cast<size_t>(width) * height,
+                      uint32_t{r} << 16 | uint32_t{g} << 8 | b);
+    bmp.pad = 0;
+    return bmp_file_bytes(bmp);
 }
 
 // A short 16-bit stereo PCM sound.
-std::string small_wav(int32_t tone) {
-    const uint32_t frames = 64;
-    std::string s = "RIFF";
-    put32(s, 36 + frames * 4);
-    s += "WAVEfmt ";
-    put32(s, 16);
-    put16(s, 1);
-    put16(s, 2);
-    put32(s, 44100);
-    put32(s, 44100 * 4);
-    put16(s, 4);
-    put16(s, 16);
-    s += "data";
-    put32(s, frames * 4);
-    for (uint32_t i = 0; i < frames * 2; ++i) put16(s, static_cast<uint32_t>(tone * (i % 8)));
-    return s;
+Bytes small_wav(int32_t tone) {
+    WavFile wav;
+    for (uint32_t i = 0; i < 64 * 2; ++i) put16(wav.samples, static_cast<uint32_t>(tone * (i % 8)));
+    return wav_file_bytes(wav);
 }
 
 std::string make_temp_dir(const char* what) {
@@ -260,7 +218,7 @@ ReplayResult run_replay(const std::string& script, int32_t frames, const std::st
     result.work->path = make_temp_dir("replay");
     const std::string& work = result.work->path;
     EXPECT_FALSE(work.empty());
-    write_file(work + "/script.txt", script);
+    write_file(work + "/script.txt", Bytes(script.begin(), script.end()));
     std::string command = std::string(VELLANOR_BUILD_DIR) + "/tools/replay/vellanor-replay" +
                           " --data '" + data_dir + "' --script '" + work + "/script.txt'";
     if (frames > 0) command += " --frames " + std::to_string(frames);

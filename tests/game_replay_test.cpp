@@ -1,4 +1,5 @@
 // The game through vellanor-replay: scripted keys in, presented frames and sounds out.
+// Built for POSIX hosts only: it starts the replay tool as a child process.
 #include "tests/game_replay_fixture.h"
 #include "tests/game_routes.h"
 

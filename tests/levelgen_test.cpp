@@ -1,5 +1,6 @@
 // vellanor-levelgen on small maps of its own: what it writes for good maps, and that a bad map
 // stops it with the file and line of the fault.
+// Built for POSIX hosts only: it runs the level generator, a program of the build machine.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

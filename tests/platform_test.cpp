@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -16,7 +18,7 @@ TEST(PlatformTable, ChoosesPeersByNameOnly) {
     EXPECT_STREQ(platform()->name, "headless") << "a refused name keeps the choice";
 }
 
-// The headless peer leaves init, the audio lock and the dialogs to the contract.
+// The headless peer leaves init, the audio lock, the dialogs and the files to the contract.
 TEST(PlatformDefaults, EntriesLeftOutAnswerTheirDefaults) {
     ASSERT_TRUE(platform_select("headless"));
     headless_reset();
@@ -35,6 +37,22 @@ TEST(PlatformDefaults, EntriesLeftOutAnswerTheirDefaults) {
     reply.text_length = 7;
     EXPECT_FALSE(host->dialog(&request, &reply));
     EXPECT_EQ(reply.text_length, 7) << "a cancelled dialog leaves the reply alone";
+
+    // The default files are the system's own, which refuse a folder (fopen would open it).
+    EXPECT_EQ(host->file_open("/"), nullptr);
+    const std::string path = testing::TempDir() + "platform_default_file";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("bytes", out);
+    std::fclose(out);
+    PlatformFile* file = host->file_open(path.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(host->file_size(file), 5);
+    char bytes[8] = {};
+    EXPECT_EQ(host->file_read(file, 1, bytes, sizeof bytes), 4);
+    EXPECT_STREQ(bytes, "ytes");
+    host->file_close(file);
+    std::remove(path.c_str());
 }
 
 } // namespace

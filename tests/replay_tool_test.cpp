@@ -1,5 +1,6 @@
 // vellanor-replay's own faults: its temporary folder is removed however the run ends, and a run
 // whose frames or output could not be written ends with code 2 and one message.
+// Built for POSIX hosts only: it starts the replay tool and sends it signals.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

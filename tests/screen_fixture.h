@@ -5,65 +5,19 @@
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/screen.h"
+#include "tests/support/file_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace screen_fixture {
 
-// A BMP to write. `pixels` are top-down rows of `width` values: a byte at 8 bits, the raw
-// 16-bit value at 16, 0xRRGGBB at 24, the raw 32-bit value at 32. Rows are padded to 4 bytes
-// with `pad`, so a loader that takes padding for pixels shows it.
-struct Bmp {
-    int32_t width = 1, height = 1, bits = 24;
-    std::vector<uint32_t> pixels;
-    uint32_t compression = 0;
-    uint8_t pad = 0xEE;
-};
-
-inline void put_le(std::vector<uint8_t>& out, uint32_t value, int32_t bytes) {
-    for (int32_t i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-inline void patch_u32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-    for (int32_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-constexpr size_t BMP_PIXEL_OFFSET_FIELD = 10, BMP_WIDTH_FIELD = 18, BMP_HEIGHT_FIELD = 22;
-
-inline std::vector<uint8_t> bmp_bytes(const Bmp& bmp) {
-    const uint32_t palette = bmp.bits == 8 ? 1024 : 0;
-    const uint32_t offset = 54 + palette;
-    std::vector<uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    put_le(out, 0, 4); // file size: not read
-    put_le(out, 0, 4);
-    put_le(out, offset, 4);
-    put_le(out, 40, 4);
-    put_le(out, static_cast<uint32_t>(bmp.width), 4);
-    put_le(out, static_cast<uint32_t>(bmp.height), 4);
-    put_le(out, 1, 2);
-    put_le(out, static_cast<uint32_t>(bmp.bits), 2);
-    put_le(out, bmp.compression, 4);
-    for (int32_t i = 0; i < 5; ++i) put_le(out, 0, 4);
-    for (uint32_t i = 0; i < palette / 4; ++i) put_le(out, i * 0x010101, 4);
-    const int32_t bytes_per_pixel = bmp.bits / 8;
-    for (int32_t y = bmp.height - 1; y >= 0; --y) { // bottom row first
-        const size_t start = out.size();
-        for (int32_t x = 0; x < bmp.width; ++x) {
-            const size_t i = static_cast<size_t>(y) * bmp.width + x;
-            put_le(out, i < bmp.pixels.size() ? bmp.pixels[i] : 0, bytes_per_pixel);
-        }
-        while ((out.size() - start) % 4 != 0) out.push_back(bmp.pad);
-    }
-    return out;
-}
+// BMP files to write; the tests call them Bmp.
+using Bmp = BmpFile;
 
 // A name of this process's own: ctest runs test cases side by side in separate processes.
 inline std::string temp_path(const std::string& name) {
@@ -71,17 +25,12 @@ inline std::string temp_path(const std::string& name) {
 }
 
 inline std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr) << path;
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    EXPECT_TRUE(write_bytes(path, bytes)) << path;
     return path;
 }
 
 inline std::string write_bmp(const std::string& name, const Bmp& bmp) {
-    return write_file(temp_path(name + ".bmp"), bmp_bytes(bmp));
+    return write_file(temp_path(name + ".bmp"), bmp_file_bytes(bmp));
 }
 
 // A 24-bit picture whose every pixel differs from its neighbours and none is black.

@@ -143,7 +143,7 @@ std::string new_file(const std::string& name, int32_t bits, uint32_t compression
 }
 
 std::string mutated(const std::string& name, void (*change)(std::vector<uint8_t>&)) {
-    std::vector<uint8_t> bytes = bmp_bytes(Bmp{NEW_W, NEW_H, 24, {1, 2, 3, 4, 5, 6}});
+    std::vector<uint8_t> bytes = bmp_file_bytes(Bmp{NEW_W, NEW_H, 24, {1, 2, 3, 4, 5, 6}});
     change(bytes);
     return write_file(temp_path(name + ".bmp"), bytes);
 }
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0, false, Fields::former},
         FailureCase{"header_cut_short", 16, 0,
                     [](const std::string& n) {
-                        std::vector<uint8_t> bytes = bmp_bytes(Bmp{});
+                        std::vector<uint8_t> bytes = bmp_file_bytes(Bmp{});
                         bytes.resize(30);
                         return write_file(temp_path(n + ".bmp"), bytes);
                     },
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0, false, Fields::new_file},
         FailureCase{"mask_rows_past_the_end", 16, SPRITE_MODE_MASK,
                     [](const std::string& n) {
-                        std::vector<uint8_t> b = bmp_bytes(Bmp{NEW_W, NEW_H, 8, {}});
+                        std::vector<uint8_t> b = bmp_file_bytes(Bmp{NEW_W, NEW_H, 8, {}});
                         b.resize(b.size() - 3);
                         return write_file(temp_path(n + ".bmp"), b);
                     },
@@ -300,11 +300,14 @@ std::string path_of_length(size_t length) {
     }
     const size_t name_length = length - dir.size() - 1;
     std::string path = dir + "/" + std::string(name_length - 4, 'f') + ".bmp";
-    write_file(path, bmp_bytes(pattern_bmp(2, 2)));
+    write_file(path, bmp_file_bytes(pattern_bmp(2, 2)));
     return path;
 }
 
 TEST_F(ScreenTest, PathsOf500BytesOrMoreAreRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows path holds at most 260 bytes";
+#endif
     open_display(64, 48, 16);
     const std::string longest = path_of_length(499);
     ASSERT_EQ(longest.size(), 499u);
@@ -320,7 +323,7 @@ TEST_F(ScreenTest, BackslashIsAFolderSeparator) {
     open_display(64, 48, 16);
     const std::string dir = temp_path("folder");
     ::mkdir(dir.c_str(), 0755);
-    write_file(dir + "/inner.bmp", bmp_bytes(pattern_bmp(2, 2)));
+    write_file(dir + "/inner.bmp", bmp_file_bytes(pattern_bmp(2, 2)));
     const std::string windows_path = dir + "\\inner.bmp";
     EXPECT_EQ(sprite_load(SLOT, 0, windows_path.c_str()), 1);
     EXPECT_EQ(std::string(slot_of(SLOT).path), windows_path) << "the slot keeps the name given";

@@ -2,6 +2,8 @@
 #include "platform/headless/headless.h"
 #include "runtime/core/heap.h"
 #include "runtime/sound/sound.h"
+#include "tests/support/file_fixtures.h"
+#include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,69 +17,14 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes* bytes, uint32_t value) {
-    bytes->push_back(static_cast<uint8_t>(value));
-    bytes->push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(Bytes* bytes, uint32_t value) {
-    put16(bytes, value & 0xFFFF);
-    put16(bytes, value >> 16);
-}
-
-void put_tag(Bytes* bytes, const char* tag) {
-    bytes->insert(bytes->end(), tag, tag + 4);
-}
-
-// The parts of a WAV file as the tests vary them; the defaults make a canonical 44-byte header.
-struct Wav {
-    const char* riff = "RIFF";
-    const char* form = "WAVE";
-    const char* fmt = "fmt ";
-    uint32_t format_size = 16;
-    uint16_t tag = 1;
-    uint16_t channels = 2;
-    uint32_t rate = 44100;
-    uint16_t bits = 16;
-    int32_t block_align = -1; // -1: channels * bits / 8
-    const char* data = "data";
-    int64_t data_size = -1; // -1: the size of `samples`
-    Bytes samples;
-};
-
-Bytes wav_bytes(const Wav& wav) {
-    Bytes bytes;
-    uint16_t align =
-        static_cast<uint16_t>(wav.block_align >= 0 ? wav.block_align : wav.channels * wav.bits / 8);
-    put_tag(&bytes, wav.riff);
-    put32(&bytes, static_cast<uint32_t>(20 + wav.format_size + wav.samples.size()));
-    put_tag(&bytes, wav.form);
-    put_tag(&bytes, wav.fmt);
-    put32(&bytes, wav.format_size);
-    Bytes format;
-    put16(&format, wav.tag);
-    put16(&format, wav.channels);
-    put32(&format, wav.rate);
-    put32(&format, wav.rate * align);
-    put16(&format, align);
-    put16(&format, wav.bits);
-    format.resize(wav.format_size, 0); // F above 16: extra bytes; below: a short chunk
-    bytes.insert(bytes.end(), format.begin(), format.end());
-    put_tag(&bytes, wav.data);
-    put32(&bytes,
-          static_cast<uint32_t>(wav.data_size >= 0 ? wav.data_size : int64_t(wav.samples.size())));
-    bytes.insert(bytes.end(), wav.samples.begin(), wav.samples.end());
-    return bytes;
-}
+using Wav = WavFile;
 
 // `frames` stereo 16-bit frames of one value per channel.
 Bytes constant16(int32_t frames, int16_t left, int16_t right) {
     Bytes bytes;
     for (int32_t i = 0; i < frames; ++i) {
-        put16(&bytes, static_cast<uint16_t>(left));
-        put16(&bytes, static_cast<uint16_t>(right));
+        put16(bytes, static_cast<uint16_t>(left));
+        put16(bytes, static_cast<uint16_t>(right));
     }
     return bytes;
 }
@@ -86,8 +33,8 @@ Bytes constant16(int32_t frames, int16_t left, int16_t right) {
 Bytes ramp16(int32_t frames) {
     Bytes bytes;
     for (int32_t i = 0; i < frames; ++i) {
-        put16(&bytes, static_cast<uint16_t>(i));
-        put16(&bytes, static_cast<uint16_t>(i));
+        put16(bytes, static_cast<uint16_t>(i));
+        put16(bytes, static_cast<uint16_t>(i));
     }
     return bytes;
 }
@@ -130,16 +77,12 @@ class Sound : public testing::Test {
 
     std::string write_file(const Bytes& bytes) {
         std::string path = directory + "/" + std::to_string(files.size()) + ".wav";
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr);
-        if (!file) return path;
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        EXPECT_TRUE(write_bytes(path, bytes)) << path;
         files.push_back(path);
         return path;
     }
     int32_t load(int32_t slot, const Wav& wav) {
-        return sound_load(slot, write_file(wav_bytes(wav)).c_str());
+        return sound_load(slot, write_file(wav_file_bytes(wav)).c_str());
     }
 
     // Output frames pulled so far.
@@ -174,13 +117,13 @@ struct GoodLayout {
 Bytes with_chunk_between(uint32_t chunk_size, const Bytes& chunk_body, const Bytes& samples) {
     // "fmt " (16), then a "LIST" chunk whose size is taken as the data size.
     Wav wav = stereo16({});
-    Bytes bytes = wav_bytes(wav);
+    Bytes bytes = wav_file_bytes(wav);
     bytes.resize(36); // up to the end of the format chunk
-    put_tag(&bytes, "LIST");
-    put32(&bytes, chunk_size);
+    put_tag(bytes, "LIST");
+    put32(bytes, chunk_size);
     bytes.insert(bytes.end(), chunk_body.begin(), chunk_body.end());
-    put_tag(&bytes, "data");
-    put32(&bytes, static_cast<uint32_t>(samples.size()));
+    put_tag(bytes, "data");
+    put32(bytes, static_cast<uint32_t>(samples.size()));
     bytes.insert(bytes.end(), samples.begin(), samples.end());
     return bytes;
 }
@@ -188,26 +131,26 @@ Bytes with_chunk_between(uint32_t chunk_size, const Bytes& chunk_body, const Byt
 std::vector<GoodLayout> good_layouts() {
     std::vector<GoodLayout> layouts;
     layouts.push_back(
-        {"Canonical44", wav_bytes(stereo16(constant16(100, 1000, -1000))), 1000, -1000, 100});
+        {"Canonical44", wav_file_bytes(stereo16(constant16(100, 1000, -1000))), 1000, -1000, 100});
     Wav f18 = stereo16(constant16(50, 7, 9));
     f18.format_size = 18;
-    layouts.push_back({"Format18Data46", wav_bytes(f18), 7, 9, 50});
+    layouts.push_back({"Format18Data46", wav_file_bytes(f18), 7, 9, 50});
     Wav f72 = stereo16(constant16(10, 3, 4));
     f72.format_size = 72; // the data size field is the last 4 of the 100 bytes examined
-    layouts.push_back({"Format72", wav_bytes(f72), 3, 4, 10});
+    layouts.push_back({"Format72", wav_file_bytes(f72), 3, 4, 10});
     Wav form = stereo16(constant16(20, 5, 6));
     form.form = "AVI ";
-    layouts.push_back({"OtherFormType", wav_bytes(form), 5, 6, 20});
+    layouts.push_back({"OtherFormType", wav_file_bytes(form), 5, 6, 20});
     Wav tag = stereo16(constant16(20, 5, 6));
     tag.data = "junk";
-    layouts.push_back({"DataTagNotRead", wav_bytes(tag), 5, 6, 20});
+    layouts.push_back({"DataTagNotRead", wav_file_bytes(tag), 5, 6, 20});
     // The LIST chunk's 8 bytes are taken as samples: frames (0x100, 0x200), (0x300, 0x400).
     layouts.push_back({"ChunkBetweenTakenAsData",
                        with_chunk_between(8, {0, 1, 0, 2, 0, 3, 0, 4}, constant16(30, 1, 1)), 0x100,
                        0x200, 2});
     Wav odd = stereo16(constant16(5, 11, 12));
     odd.samples.push_back(0x7F); // a partial frame at the end is not played
-    layouts.push_back({"PartialLastFrame", wav_bytes(odd), 11, 12, 5});
+    layouts.push_back({"PartialLastFrame", wav_file_bytes(odd), 11, 12, 5});
     return layouts;
 }
 
@@ -238,7 +181,7 @@ std::vector<BadLayout> bad_layouts() {
     auto add = [&](const char* name, void (*change)(Wav*)) {
         Wav wav = stereo16(constant16(40, 100, 100));
         change(&wav);
-        layouts.push_back({name, wav_bytes(wav)});
+        layouts.push_back({name, wav_file_bytes(wav)});
     };
     add("NotRiff", [](Wav* w) { w->riff = "RIFX"; });
     add("NoFmtAt12", [](Wav* w) { w->fmt = "LIST"; });
@@ -263,10 +206,10 @@ std::vector<BadLayout> bad_layouts() {
     // The file ends before the data size field at 24 + F.
     Wav f60 = stereo16({});
     f60.format_size = 60;
-    Bytes short_header = wav_bytes(f60);
+    Bytes short_header = wav_file_bytes(f60);
     short_header.resize(84);
     layouts.push_back({"DataSizePastFileEnd", short_header});
-    Bytes tiny = wav_bytes(stereo16({}));
+    Bytes tiny = wav_file_bytes(stereo16({}));
     tiny.resize(18);
     layouts.push_back({"ShorterThanFormatSize", tiny});
     layouts.push_back({"Empty", {}});
@@ -300,7 +243,7 @@ TEST_F(Sound, AMissingFileOrADirectoryKeepsTheOldSound) {
 }
 
 TEST_F(Sound, ABackslashInTheNameSeparatesFolders) {
-    std::string path = write_file(wav_bytes(stereo16(constant16(20, 8, 8))));
+    std::string path = write_file(wav_file_bytes(stereo16(constant16(20, 8, 8))));
     std::string game_name = path;
     game_name[directory.size()] = '\\';
     ASSERT_EQ(sound_load(1, game_name.c_str()), 1) << game_name;
@@ -436,7 +379,7 @@ TEST_F(Sound, HalfRateSamplesAreInterpolatedBetweenFrames) {
     Wav wav;
     wav.rate = 22050;
     wav.channels = 1;
-    for (int16_t value : {0, 1000, 3000, -1000}) put16(&wav.samples, uint16_t(value));
+    for (int16_t value : {0, 1000, 3000, -1000}) put16(wav.samples, uint16_t(value));
     ASSERT_EQ(load(1, wav), 1);
     sound_play(1);
     listen(10);
@@ -448,7 +391,7 @@ TEST_F(Sound, HalfRateSamplesAreInterpolatedBetweenFrames) {
 // ---- slots: empty, out of range, freed ----
 
 TEST_F(Sound, EmptyAndOutOfRangeSlotsDoNothing) {
-    Bytes good = wav_bytes(stereo16(constant16(10, 1, 1)));
+    Bytes good = wav_file_bytes(stereo16(constant16(10, 1, 1)));
     std::string path = write_file(good);
     EXPECT_EQ(sound_load(11, path.c_str()), 0);
     EXPECT_EQ(sound_load(-1, path.c_str()), 0);

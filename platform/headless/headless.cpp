@@ -1,10 +1,8 @@
 // The headless host: no window, no sound device, no real time. Frames advance a virtual clock,
 // keys, focus and display losses come from a script, and hooks see everything shown or heard.
 #include "platform/headless/headless.h"
-#include "platform/host_files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -255,9 +253,9 @@ void headless_audio_started(int32_t slot) {
 
 int32_t headless_message_box(const char* caption, int32_t, const char* text) {
     HeadlessState& s = state();
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    const int32_t answer = platform_message_to_stderr(caption, text);
     if (s.hooks.message) s.hooks.message(caption ? caption : "", text ? text : "", s.hooks.user);
-    return PLATFORM_IDOK;
+    return answer;
 }
 
 int64_t headless_counter() {
@@ -306,10 +304,6 @@ extern const Platform headless_platform = {
     .frequency = headless_frequency,
     .sleep_ms = headless_sleep_ms,
     .exit = headless_exit,
-    .file_open = host_file_open,
-    .file_size = host_file_size,
-    .file_read = host_file_read,
-    .file_close = host_file_close,
 };
 
 void headless_reset() {

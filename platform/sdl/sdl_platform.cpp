@@ -1,10 +1,7 @@
 // The SDL host's record of entries, and its process services: start, message boxes, clock and
 // exit.
-#include "platform/host_files.h"
 #include "platform/sdl/sdl_dialogs.h"
 #include "platform/sdl/sdl_internal.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -32,12 +29,10 @@ uint32_t message_box_kind(int32_t flags) {
 
 // Shown over the display window when there is one; on stderr when no display can show it.
 int32_t sdl_message_box(const char* caption, int32_t flags, const char* text) {
-    const char* c = caption ? caption : "";
-    const char* t = text ? text : "";
     PlatformWindow* window = sdl_display_window();
-    if (SDL_ShowSimpleMessageBox(message_box_kind(flags), c, t,
+    if (SDL_ShowSimpleMessageBox(message_box_kind(flags), caption ? caption : "", text ? text : "",
                                  window ? sdl_window_of(window) : nullptr) != 0) {
-        std::fprintf(stderr, "%s: %s\n", c, t);
+        return platform_message_to_stderr(caption, text);
     }
     return PLATFORM_IDOK;
 }
@@ -93,8 +88,4 @@ extern const Platform sdl_platform = {
     .sleep_ms = sdl_sleep_ms,
     .exit = sdl_exit,
     .dialog = sdl_dialog,
-    .file_open = host_file_open,
-    .file_size = host_file_size,
-    .file_read = host_file_read,
-    .file_close = host_file_close,
 };

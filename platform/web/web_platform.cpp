@@ -1,5 +1,4 @@
 // The browser host's entry table, and its process services: start, message boxes, clock, exit.
-#include "platform/host_files.h"
 #include "platform/web/web_internal.h"
 
 #include <emscripten.h>
@@ -84,8 +83,4 @@ extern const Platform web_platform = {
     .sleep_ms = web_sleep_ms,
     .exit = web_exit,
     // The page's file system, into which the data folder was fetched before the game started.
-    .file_open = host_file_open,
-    .file_size = host_file_size,
-    .file_read = host_file_read,
-    .file_close = host_file_close,
 };

@@ -1,6 +1,7 @@
 // Array blocks: zero-filled elements from the private heap behind a count word and a kind code.
+#include "runtime/core/arrays.h"
+
 #include "runtime/core/heap.h"
-#include "runtime/core/process.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The process entry, the runtime prologue, message boxes, sleeping and the shutdown sequence.
+// The process entry, the runtime prologue, sleeping and the shutdown sequence.
 // A fault ends the process through the system's default signal handling.
 #include "runtime/core/process.h"
 
@@ -70,10 +70,6 @@ void runtime_prologue() {
     heap_create(4000);
     requesters_init();
     str_workspace_init();
-}
-
-int32_t message_box(const char* caption, int32_t flags, const char* text) {
-    return platform()->message_box(caption, flags, text);
 }
 
 void sleep_ms(int32_t milliseconds) {

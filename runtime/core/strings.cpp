@@ -1,4 +1,4 @@
-// The string workspace, the string operations that write into it, and raw memory access.
+// The string workspace and the string operations that write into it.
 //
 // Every string-valued operation writes its result at the cursor, ends it with a terminator,
 // leaves the cursor on that terminator and returns where the result begins. Two rules hold for
@@ -266,49 +266,4 @@ int32_t str_val(const char* s) {
     }
     if (negative) sum = 0u - sum;
     return static_cast<int32_t>(sum);
-}
-
-int32_t mem_peek_byte(intptr_t address) {
-    return *reinterpret_cast<const int8_t*>(address);
-}
-
-int32_t mem_peek_word(intptr_t address) {
-    int16_t value;
-    std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
-    return value;
-}
-
-int32_t mem_peek_long(intptr_t address) {
-    int32_t value;
-    std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
-    return value;
-}
-
-char* mem_peek_string(intptr_t address) {
-    if (address == 0) return empty_result();
-    return copy_all(reinterpret_cast<const char*>(address));
-}
-
-void mem_poke_byte(intptr_t address, int32_t value) {
-    *reinterpret_cast<uint8_t*>(address) = static_cast<uint8_t>(value);
-}
-
-void mem_poke_word(intptr_t address, int32_t value) {
-    uint16_t low = static_cast<uint16_t>(value);
-    std::memcpy(reinterpret_cast<void*>(address), &low, sizeof low);
-}
-
-void mem_poke_long(intptr_t address, int32_t value) {
-    std::memcpy(reinterpret_cast<void*>(address), &value, sizeof value);
-}
-
-int32_t mem_poke_string(intptr_t address, const char* s) {
-    char* to = reinterpret_cast<char*>(address);
-    if (!s) {
-        *to = 0;
-        return 0;
-    }
-    size_t length = std::strlen(s);
-    std::memmove(to, s, length + 1);
-    return static_cast<int32_t>(length);
 }

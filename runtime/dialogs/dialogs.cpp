@@ -1,4 +1,4 @@
-// The standard dialogs of the command set: colour, font, open and save file, folder, printer.
+// The message box and the standard requesters of the command set.
 //
 // Each requester asks the platform to show its dialog and waits for the reply; a host without
 // dialogs, a dialog that cannot be shown and a cancelled dialog all give the cancel result.
@@ -161,6 +161,10 @@ char* request_file(int32_t kind, const char* title, const char* default_path, co
 
 int32_t dialogs_font_state_height() {
     return requesters.font.height;
+}
+
+int32_t message_box(const char* caption, int32_t flags, const char* text) {
+    return platform()->message_box(caption, flags, text);
 }
 
 void requesters_init() {

@@ -1,5 +1,7 @@
-// Pixel operations on RGB images: fills, blits, scaling, turning, outlines and the key check.
+// Pixel operations on RGB images: fills, blits, scaling, mirroring, outlines and the key check.
 #include "tools/assetgen/image.h"
+
+#include "platform/pixel_format.h"
 
 #include <cmath>
 
@@ -61,18 +63,6 @@ Image image_mirrored(const Image& source) {
     return out;
 }
 
-Image image_rotated(const Image& source, int32_t turns) {
-    Image out = source;
-    for (int32_t t = 0; t < (turns % 4 + 4) % 4; ++t) {
-        Image turned = image_make(out.height, out.width);
-        for (int32_t j = 0; j < out.height; ++j)
-            for (int32_t i = 0; i < out.width; ++i)
-                image_set(turned, out.height - 1 - j, i, image_get(out, i, j));
-        out = turned;
-    }
-    return out;
-}
-
 void image_outline(Image& image, Rgb colour) {
     Image before = image;
     const int32_t dx[4] = {1, -1, 0, 0};
@@ -103,7 +93,7 @@ Rgb rgb_mix(Rgb a, Rgb b, double t) {
 int32_t image_keyed_black_faults(const Image& image) {
     int32_t faults = 0;
     for (Rgb c : image.pixels)
-        if (!(c == KEY) && rgb_pack565(c) == 0) ++faults;
+        if (!(c == KEY) && rgb565_pack(c.r, c.g, c.b) == 0) ++faults;
     return faults;
 }
 

@@ -31,18 +31,13 @@ void image_blit(Image& target, const Image& source, int32_t x, int32_t y);
 void image_blit_keyed(Image& target, const Image& source, int32_t x, int32_t y);
 Image image_scaled(const Image& source, int32_t factor);
 Image image_mirrored(const Image& source); // left to right
-// Turned a quarter clockwise, `turns` times; a square stays square.
-Image image_rotated(const Image& source, int32_t turns);
 // Every black pixel that touches a non-black one (4-neighbourhood) becomes `colour`.
 void image_outline(Image& image, Rgb colour);
 
 // Blends a toward b by t in 0..1, rounding.
 Rgb rgb_mix(Rgb a, Rgb b, double t);
-// 5-6-5 packing of a 16-bit display; 0 is the transparent value of keyed drawing.
-constexpr uint16_t rgb_pack565(Rgb c) {
-    return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
-}
-// Pixels of a keyed sprite that are not pure black yet pack to 0, and so would vanish.
+// Pixels of a keyed sprite that are not pure black yet pack to 0 on a 16-bit display (0 is the
+// transparent value of keyed drawing), and so would vanish.
 int32_t image_keyed_black_faults(const Image& image);
 
 // A fixed-seed generator, so every run draws the same speckles.
