@@ -1,6 +1,6 @@
 // The SDL host's record of entries, and its process services: start, message boxes, clock and
 // exit.
-#include "platform/sdl/sdl_dialogs.h"
+#include "platform/gtk_dialogs/dialogs_helper.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -87,5 +87,5 @@ extern const Platform sdl_platform = {
     .frequency = sdl_frequency,
     .sleep_ms = sdl_sleep_ms,
     .exit = sdl_exit,
-    .dialog = sdl_dialog,
+    .dialog = dialogs_helper_show,
 };

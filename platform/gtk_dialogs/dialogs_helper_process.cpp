@@ -3,7 +3,7 @@
 // The helper is started with posix_spawn and an argument vector, never through a shell, so no
 // text of a caller can become a command. Its standard input is /dev/null, its diagnostics go
 // to /dev/null, and its standard output comes back through a pipe.
-#include "platform/sdl/sdl_dialogs.h"
+#include "platform/gtk_dialogs/dialogs_helper.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,7 +95,7 @@ void set_signal_defaults(posix_spawnattr_t* attributes) {
 
 } // namespace
 
-bool sdl_dialogs_find_helper(std::string* path) {
+bool dialogs_helper_find_helper(std::string* path) {
     if (const char* chosen = std::getenv("VELLANOR_DIALOGS")) {
         if (!is_executable_file(chosen)) return false;
         *path = chosen;
@@ -109,10 +109,10 @@ bool sdl_dialogs_find_helper(std::string* path) {
     return find_in_search_path(path);
 }
 
-bool sdl_dialogs_run_helper(const std::vector<std::string>& arguments, std::string* reply) {
+bool dialogs_helper_run_helper(const std::vector<std::string>& arguments, std::string* reply) {
     reply->clear();
     std::string program;
-    if (!sdl_dialogs_find_helper(&program)) return false;
+    if (!dialogs_helper_find_helper(&program)) return false;
 
     std::vector<char*> argv;
     argv.push_back(program.data());
