@@ -39,8 +39,23 @@ double memset_seconds(std::vector<uint32_t>& out, int64_t count) {
     return best;
 }
 
-// Args: the output's width and height. Counters: the floor (memset) in microseconds and ours
-// over it.
+// Times `convert` (which writes `out`) in the benchmark's loop, then a memset of `out` as many
+// times; counters: the floor in microseconds, and ours over it.
+template <typename Convert>
+void time_against_memset(benchmark::State& state, std::vector<uint32_t>& out, Convert convert) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        convert();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double ours = seconds_since(start) / static_cast<double>(state.iterations());
+    const double floor = memset_seconds(out, std::max<int64_t>(10, state.iterations()));
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["ratio"] = ours / floor;
+}
+
+// Args: the output's width and height.
 void BM_PresentConvert(benchmark::State& state) {
     const auto out_w = static_cast<int32_t>(state.range(0));
     const auto out_h = static_cast<int32_t>(state.range(1));
@@ -50,16 +65,9 @@ void BM_PresentConvert(benchmark::State& state) {
     PictureScale scale{};
     picture_scale_prepare(&scale, W, H, out_w, out_h);
     picture_scale_rows(&scale, image, nullptr, out.data(), out_w * 4, 0, out_h); // warm
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    time_against_memset(state, out, [&] {
         picture_scale_rows(&scale, image, nullptr, out.data(), out_w * 4, 0, out_h);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    const double ours = seconds_since(start) / static_cast<double>(state.iterations());
-    const double floor = memset_seconds(out, std::max<int64_t>(10, state.iterations()));
-    state.counters["floor_us"] = floor * 1e6;
-    state.counters["ratio"] = ours / floor;
+    });
 }
 BENCHMARK(BM_PresentConvert)
     ->Args({640, 480})
@@ -145,16 +153,7 @@ void BM_PresentConvertWays(benchmark::State& state) {
         }
     };
     convert();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        convert();
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    const double ours = seconds_since(start) / static_cast<double>(state.iterations());
-    const double floor = memset_seconds(out, std::max<int64_t>(10, state.iterations()));
-    state.counters["floor_us"] = floor * 1e6;
-    state.counters["ratio"] = ours / floor;
+    time_against_memset(state, out, convert);
 }
 BENCHMARK(BM_PresentConvertWays)
     ->ArgNames({"way", "scale"})
