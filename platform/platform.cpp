@@ -21,6 +21,16 @@ bool default_init() {
 
 void default_configure(const PlatformSettings*, PlatformSettingsChanged) {}
 
+int32_t default_executable_folder(char*, int32_t) {
+    return 0;
+}
+
+int32_t default_settings_folder(const char*, char*, int32_t) {
+    return 0;
+}
+
+void default_program_icon(const uint32_t*, int32_t) {}
+
 bool default_display_open(int32_t, int32_t, int32_t, const char*, int32_t) {
     return false;
 }
@@ -112,6 +122,9 @@ Platform with_defaults(const Platform& peer) {
     Platform p = peer;
     fill(p.init, default_init);
     fill(p.configure, default_configure);
+    fill(p.executable_folder, default_executable_folder);
+    fill(p.settings_folder, default_settings_folder);
+    fill(p.program_icon, default_program_icon);
     fill(p.display_open, default_display_open);
     fill(p.display_close, default_nothing);
     fill(p.display_window, default_display_window);

@@ -165,6 +165,19 @@ struct Platform {
     // what the player chose. The peer keeps its own copy of what it honours; `changed` (may be
     // null) is called whenever the player changes a setting in the game. Default: nothing.
     void (*configure)(const PlatformSettings* settings, PlatformSettingsChanged changed);
+    // Called by the program's start-up: writes the folder holding the running executable into
+    // `folder` (`size` bytes, always terminated) and answers its length; 0 when the host cannot
+    // tell or it does not fit. Default: 0.
+    int32_t (*executable_folder)(char* folder, int32_t size);
+    // Called by the program's start-up: writes the folder where this host keeps the settings of
+    // the program called `program` (a lower-case word) into `folder` as executable_folder does
+    // (a desktop host: the user's configuration folder and the program's own below it); 0 when
+    // the host keeps no settings. The folder need not exist yet. Default: 0.
+    int32_t (*settings_folder)(const char* program, char* folder, int32_t size);
+    // Called by the program's start-up before process_entry: the program's icon for the windows
+    // the host opens (title bar, task switcher), `size` x `size` pixels, top row first, each
+    // 0xAARRGGBB; the pixels stay valid for the whole run. Default: nothing (no icon of its own).
+    void (*program_icon)(const uint32_t* pixels, int32_t size);
 
     // --- full-screen display (screen_open, screen_close, screen_flip) ---
     // Called by screen_open: opens the display window with a mode of that size and depth. The

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's command line on the real binary: --help and --version on stdout with code 0, a bad
-# option's reason and the usage on stderr with code 2, and the warning naming the places looked
-# when no data folder exists anywhere (the game then runs on). Arguments: build dir, source dir.
+# option's reason and the usage on stderr with code 2, and the warnings of a start with a damaged
+# settings file and someone else's `data` folder and no game data anywhere (the game then runs
+# on). Arguments: build dir, source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
@@ -22,20 +23,22 @@ fail() { echo "FAIL: $*"; exit 1; }
 run() {
     local name=$1
     shift
-    (cd "$work" && timeout -k 5 20 "$game" "$@" >"$work/$name.out" 2>"$work/$name.err")
+    (cd "$work" && XDG_CONFIG_HOME="$work/config" timeout -k 5 20 "$game" "$@" \
+        >"$work/$name.out" 2>"$work/$name.err")
     rc=$?
 }
 
 run help --help
 [[ $rc -eq 0 ]] || fail "--help: exit code $rc"
 [[ -s "$work/help.err" ]] && fail "--help wrote on stderr: $(cat "$work/help.err")"
-for want in "Usage: vellanor" "--window" "--fullscreen" "--scale N" "--nosound" "--version" \
-    "Escape" "Alt+Enter" "./data" "$build/data"; do
+for want in "Usage: vellanor" "--window" "--fullscreen" "--scale N" "-sN" "--scale=N" \
+    "--integer" "--nosound" "--version" "Escape" "Alt+Enter" "M  " "- and =" "P or Pause" "F12" \
+    "$work/config/vellanor/settings.ini" "./data" "$build/data"; do
     grep -qF -- "$want" "$work/help.out" || fail "--help lacks '$want'"
 done
 run short -h
 cmp -s "$work/help.out" "$work/short.out" || fail "-h differs from --help"
-echo "ok: --help prints the usage, keys and data places on stdout, exit 0"
+echo "ok: --help prints the usage, keys, settings file and data places on stdout, exit 0"
 
 run version --version
 [[ $rc -eq 0 ]] || fail "--version: exit code $rc"
@@ -43,7 +46,7 @@ grep -qxE 'vellanor [0-9]+\.[0-9]+\.[0-9]+' "$work/version.out" ||
     fail "--version printed '$(cat "$work/version.out")'"
 echo "ok: --version prints '$(cat "$work/version.out")', exit 0"
 
-for bad in "--bogus" "-x" "--scale 0" "--scale"; do
+for bad in "--bogus" "-x" "--scale 0" "--scale" "-s17" "-sx"; do
     # shellcheck disable=SC2086  # the case is split into its words on purpose
     run bad $bad
     [[ $rc -eq 2 ]] || fail "'$bad': exit code $rc, not 2"
@@ -62,19 +65,27 @@ if command -v groff >/dev/null; then
     for option in $(grep -oE -- '--[a-z]+' "$work/help.out" | sort -u); do
         grep -qF -- "$option" <<<"$text" || fail "the manual page lacks $option"
     done
-    echo "ok: the manual page formats cleanly and names every option"
+    for want in "-sN" "--scale=N" "Pause" "F12" "XDG_PICTURES_DIR" "vellanor/settings.ini" \
+        "host_keys" "arrows"; do
+        grep -qF -- "$want" <<<"$text" || fail "the manual page lacks $want"
+    done
+    echo "ok: the manual page formats cleanly and names every option, the host's keys and the settings"
 fi
 
-# No data anywhere: a copy of the game in a folder of its own, started from an empty folder.
+# No data anywhere: a copy of the game in a folder of its own, started from a folder with an
+# unrelated `data` in it, with a settings file of two bad lines among good ones.
 installed=$(tail -n 1 "$work/help.out" | sed 's/^ *//')
 if [[ -d "$installed" ]]; then
     echo "skipped the warning case: $installed exists on this machine"
     exit 0
 fi
-mkdir -p "$work/bin" "$work/empty"
+mkdir -p "$work/bin" "$work/empty/data" "$work/config/vellanor"
+echo "photos" >"$work/empty/data/holiday.jpg"
+printf 'volume = 3\nvolume = loud\n\001\002\nscale = 2\n' >"$work/config/vellanor/settings.ini"
 cp "$game" "$work/bin/vellanor"
 (cd "$work/empty" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    exec "$work/bin/vellanor" >"$work/nodata.out" 2>"$work/nodata.err") &
+    XDG_CONFIG_HOME="$work/config" exec "$work/bin/vellanor" >"$work/nodata.out" \
+    2>"$work/nodata.err") &
 game_pid=$!
 for _ in $(seq 200); do
     grep -q "no data folder found" "$work/nodata.err" && break
@@ -85,5 +96,12 @@ grep -q "no data folder found" "$work/nodata.err" || fail "no warning: $(cat "$w
 for place in "./data" "$work/bin/data" "$installed"; do
     grep -qF "$place" "$work/nodata.err" || fail "the warning does not name $place"
 done
+grep -q "warning: skipped ./data: no bush1.bmp in it" "$work/nodata.err" ||
+    fail "no warning names the skipped ./data: $(cat "$work/nodata.err")"
+settings_lines=$(grep -c "settings.ini" "$work/nodata.err")
+[[ $settings_lines -eq 1 ]] || fail "$settings_lines warnings for the settings file, not one"
+grep -q "settings.ini: 2 lines ignored (line 2: volume" "$work/nodata.err" ||
+    fail "the settings warning: $(grep settings.ini "$work/nodata.err")"
 kill -0 "$game_pid" 2>/dev/null || fail "the game stopped after the warning"
 echo "ok: without data the game warns, naming $(grep -o 'looked in.*' "$work/nodata.err"), and runs on"
+echo "ok: an unrelated ./data and a damaged settings file each give one warning"

@@ -1,11 +1,9 @@
-// vellanor-replay's own faults: its temporary folder is removed however the run ends, and a run
-// whose frames or output could not be written ends with code 2 and one message.
+// vellanor-replay's own faults: the asset folder is read in place, and a run whose frames or
+// output could not be written ends with code 2 and one message.
 // Built for POSIX hosts only: it starts the replay tool and sends it signals.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,6 @@ namespace fs = std::filesystem;
 
 const char* const TOOL = VELLANOR_BUILD_DIR "/tools/replay/vellanor-replay";
 const char* const DATA = VELLANOR_BUILD_DIR "/data";
-
-// Generous: only a stuck tool takes this long to print its first line.
-constexpr int FIRST_LINE_BOUND_MS = 120000;
 
 // A folder of the test's own: the script, the tool's TMPDIR and its stderr.
 struct Workspace {
@@ -58,54 +54,33 @@ struct Workspace {
 
 struct ToolRun {
     pid_t pid = -1;
-    int output = -1; // the read end of the tool's stdout, when piped
 };
 
-// Starts the tool in `cwd` with TMPDIR `tmpdir`; stdout goes to a pipe, or to `stdout_path`.
+// Starts the tool in `cwd` (none: the test's own) with TMPDIR `tmpdir`, stdout to `stdout_path`.
 ToolRun start_tool(const Workspace& w, const std::vector<std::string>& arguments,
-                   const std::string& tmpdir, const std::string& stdout_path = "",
+                   const std::string& tmpdir, const std::string& stdout_path,
                    const fs::path& cwd = {}) {
-    int pipe_ends[2] = {-1, -1};
-    if (stdout_path.empty() && pipe(pipe_ends) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
         setenv("TMPDIR", tmpdir.c_str(), 1);
-        const int out = stdout_path.empty() ? pipe_ends[1] : open(stdout_path.c_str(), O_WRONLY);
+        const int out = open(stdout_path.c_str(), O_WRONLY);
         const int err = open((w.root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0) _exit(127);
         dup2(out, 1);
         dup2(err, 2);
-        if (pipe_ends[0] >= 0) close(pipe_ends[0]);
-        signal(SIGPIPE, SIG_DFL);
         std::vector<char*> argv = {const_cast<char*>(TOOL)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(TOOL, argv.data());
         _exit(127);
     }
-    if (pipe_ends[1] >= 0) close(pipe_ends[1]);
-    return {pid, pipe_ends[0]};
-}
-
-// The first line the tool printed, or "" when none came within the bound.
-std::string first_line(const ToolRun& run) {
-    std::string line;
-    pollfd ready{run.output, POLLIN, 0};
-    while (line.find('\n') == std::string::npos) {
-        if (poll(&ready, 1, FIRST_LINE_BOUND_MS) <= 0) return "";
-        char buffer[256];
-        const ssize_t n = read(run.output, buffer, sizeof buffer);
-        if (n <= 0) return "";
-        line.append(buffer, static_cast<size_t>(n));
-    }
-    return line.substr(0, line.find('\n'));
+    return {pid};
 }
 
 int wait_for(const ToolRun& run) {
     int status = 0;
     while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {}
-    if (run.output >= 0) close(run.output);
     return status;
 }
 
@@ -113,47 +88,26 @@ std::vector<std::string> idle_arguments(const Workspace& w) {
     return {"--data", DATA, "--script", (w.root / "idle.txt").string()};
 }
 
-struct SignalCase {
-    const char* name;
-    int signal_number;
-};
-
-TEST(ReplayTool, EndingSignalsRemoveTheTemporaryFolder) {
-    const SignalCase cases[] = {
-        {"SIGTERM", SIGTERM},
-        {"SIGINT", SIGINT},
-        {"SIGHUP", SIGHUP},
-        {"SIGPIPE: the reader goes away", SIGPIPE},
-    };
-    for (const SignalCase& c : cases) {
-        Workspace w;
-        ToolRun run = start_tool(w, idle_arguments(w), (w.root / "tmp").string());
-        ASSERT_GT(run.pid, 0) << c.name;
-        // A line on stdout means the game runs, inside the temporary folder.
-        ASSERT_EQ(first_line(run), "present 1") << c.name;
-        EXPECT_EQ(w.leftovers().size(), 1u) << c.name << ": the folder exists while it runs";
-        if (c.signal_number == SIGPIPE) {
-            close(run.output); // the next write of the tool meets a pipe with no reader
-            run.output = -1;
-        } else {
-            kill(run.pid, c.signal_number);
-        }
-        const int status = wait_for(run);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
-            << c.name << ": status " << status;
-        EXPECT_EQ(w.leftovers(), std::vector<std::string>{}) << c.name;
-    }
-}
-
-TEST(ReplayTool, ARelativeTmpdirIsCleanedUpAfterTheRun) {
+// The asset folder is read where it is, by any name, from any working folder: nothing is made
+// in TMPDIR or the working folder, and the game sees its files.
+TEST(ReplayTool, ReadsADataFolderOfAnyNameInPlace) {
     Workspace w;
-    std::vector<std::string> arguments = idle_arguments(w);
-    arguments.insert(arguments.end(), {"--frames", "3"});
-    ToolRun run = start_tool(w, arguments, "tmp", "/dev/null", w.root);
+    fs::create_directory(w.root / "elsewhere");
+    fs::create_directory_symlink(DATA, w.root / "assets");
+    std::vector<std::string> arguments = {"--data",      "../assets", "--script",
+                                          "../idle.txt", "--frames",  "3"};
+    const std::string out = (w.root / "out.txt").string();
+    std::ofstream(out).flush();
+    ToolRun run = start_tool(w, arguments, (w.root / "tmp").string(), out, w.root / "elsewhere");
     ASSERT_GT(run.pid, 0);
     const int status = wait_for(run);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "present 1\npresent 2\npresent 3\nstopped 3\n");
+    EXPECT_EQ(w.error_lines(), std::vector<std::string>{}) << "the game found all its files";
     EXPECT_EQ(w.leftovers(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(w.root / "elsewhere"));
 }
 
 struct FailedWriteCase {

@@ -32,8 +32,11 @@ printf '0 -\n' >"$work/script"
 "$replay" --data "$build/data" --script "$work/script" --frames 1 --dump "$work/ref" \
     --dump-frames 1 >/dev/null || fail "replay of the reference frame"
 
-# Starts the game with these options; $audio is its SDL audio driver (dummy by default).
+# Starts the game with these options; $audio is its SDL audio driver (dummy by default). Each
+# start begins from the default settings: what an earlier one saved (Alt+Enter, a resize) is
+# removed first.
 start_game() {
+    rm -rf "$work/config"
     (cd "$build" && SDL_AUDIODRIVER="${audio:-dummy}" exec "$game" "$@") >"$work/game.log" 2>&1 &
     game_pid=$!
     window=$(find_window Vellanor "$game_pid") || fail "no Vellanor window: $(cat "$work/game.log")"
@@ -116,6 +119,16 @@ shows_picture() {
     fail "$what: the picture is not at $place (MAE $d)"
 }
 
+# Waits until the settings file says KEY = VALUE: Alt+Enter and resizes are written there.
+await_setting() {
+    local key=$1 value=$2 file="$work/config/vellanor/settings.ini" end=$((SECONDS + XVFB_BOUND))
+    while ((SECONDS < end)); do
+        grep -Eq "^$key *= *$value\b" "$file" 2>/dev/null && { echo "ok: saved $key = $value"; return 0; }
+        sleep 0.1
+    done
+    fail "the settings file does not say $key = $value: $(cat "$file" 2>&1)"
+}
+
 # Black around the picture: the mean of a strip of the screen is 0.
 black_at() {
     local area=$1 what=$2 mean
@@ -136,8 +149,10 @@ fi
 for round in 1 2; do
     toggle
     await_geometry 1280x960+320+60 "the window on a bare server ($round)"
+    await_setting display window
     toggle
     await_geometry 1920x1080+0+0 "full screen again on a bare server ($round)"
+    await_setting display fullscreen
 done
 shows_picture 1440x1080+240+0 "full screen filled"
 black_at 240x1080+0+0 "full screen"
@@ -148,6 +163,7 @@ await_geometry 1280x960+320+60 "the window"
 shows_picture 1280x960+320+60 "the window at 2x"
 xdotool windowsize --sync "$window" 1500 1000 2>/dev/null
 await_geometry 1500x1000+320+60 "the resized window"
+await_setting scale 2
 shows_picture 1333x1000+403+60 "the resized window, filled"
 black_at 83x1000+320+60 "the resized window's left margin"
 xdotool windowsize --sync "$window" 1000 700 2>/dev/null

@@ -11,7 +11,7 @@ XVFB_BOUND=${XVFB_BOUND:-240}
 XVFB_POLL=0.1
 
 # start_xvfb WIDTHxHEIGHT: starts Xvfb on a display number it picks itself (so parallel tests
-# never share one), exports DISPLAY and sets xvfb_pid.
+# never share one), exports DISPLAY and XDG_CONFIG_HOME (in $work) and sets xvfb_pid.
 start_xvfb() {
     : >"$work/display" # emptied here: the server's own redirection may come after the first look
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -24,6 +24,8 @@ start_xvfb() {
     done
     export DISPLAY=":$(head -n 1 "$work/display")"
     unset WAYLAND_DISPLAY
+    # The game's settings file goes to the test's own folder, never the user's.
+    export XDG_CONFIG_HOME="$work/config"
 }
 
 # find_window NAME_PATTERN PID: prints the first visible window whose name matches, once PID

@@ -1,6 +1,8 @@
 // The headless host: no window, no sound device, no real time. Frames advance a virtual clock,
 // keys, focus and display losses come from a script, and hooks see everything shown or heard.
 #include "platform/headless/headless.h"
+#include "platform/host_files.h"
+#include "platform/host_folders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,6 +57,11 @@ struct HeadlessState {
     int64_t audio_frames_pulled = 0;
     bool capture_audio = false;
     std::vector<int16_t> audio;
+
+    std::string data_folder;     // what the game's `data` folder stands for; empty: no stand-in
+    std::string settings_folder; // where programs keep their settings; empty: nowhere
+    PlatformSettings settings = platform_default_settings();
+    PlatformSettingsChanged settings_changed = nullptr;
 };
 
 HeadlessState& state() {
@@ -275,6 +282,30 @@ void headless_sleep_ms(int32_t milliseconds) {
     platform_exit_process(code);
 }
 
+// Honours none of the settings (the virtual display and audio are the same whatever was chosen);
+// keeps them for headless_settings and the callback for headless_change_settings.
+void headless_configure(const PlatformSettings* settings, PlatformSettingsChanged changed) {
+    state().settings = *settings;
+    state().settings_changed = changed;
+}
+
+int32_t headless_settings_folder(const char* program, char* folder, int32_t size) {
+    const std::string& base = state().settings_folder;
+    if (base.empty() || !program || !*program) return host_folder_answer("", folder, size);
+    return host_folder_answer(base + "/" + program, folder, size);
+}
+
+// A name in the game's `data` folder opens from the stand-in folder when one is set.
+PlatformFile* headless_file_open(const char* path) {
+    const std::string& folder = state().data_folder;
+    constexpr char DATA[] = "data/";
+    constexpr size_t DATA_LENGTH = sizeof DATA - 1;
+    std::string name = path ? path : "";
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (folder.empty() || name.compare(0, DATA_LENGTH, DATA) != 0) return host_file_open(path);
+    return host_file_open((folder + "/" + name.substr(DATA_LENGTH)).c_str());
+}
+
 } // namespace
 
 // Left to the contract's defaults: init, the audio lock (one thread), and dialogs (every
@@ -282,6 +313,8 @@ void headless_sleep_ms(int32_t milliseconds) {
 extern const Platform headless_platform = {
     .name = "headless",
     .description = "deterministic host: no window, no sound device, a virtual clock",
+    .configure = headless_configure,
+    .settings_folder = headless_settings_folder,
     .display_open = headless_display_open_entry,
     .display_close = headless_display_close,
     .display_window = headless_display_window,
@@ -304,6 +337,7 @@ extern const Platform headless_platform = {
     .frequency = headless_frequency,
     .sleep_ms = headless_sleep_ms,
     .exit = headless_exit,
+    .file_open = headless_file_open,
 };
 
 void headless_reset() {
@@ -320,6 +354,23 @@ void headless_set_script(const HeadlessScript& script) {
 
 void headless_set_hooks(const HeadlessHooks& hooks) {
     state().hooks = hooks;
+}
+
+void headless_set_data_folder(const char* folder) {
+    state().data_folder = folder ? folder : "";
+}
+
+void headless_set_settings_folder(const char* folder) {
+    state().settings_folder = folder ? folder : "";
+}
+
+const PlatformSettings& headless_settings() {
+    return state().settings;
+}
+
+void headless_change_settings(const PlatformSettings& settings) {
+    state().settings = settings;
+    if (state().settings_changed) state().settings_changed(&state().settings);
 }
 void headless_hold_keys(const std::vector<uint8_t>& scan_codes) {
     hold_keys(scan_codes);

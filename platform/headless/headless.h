@@ -52,11 +52,24 @@ struct HeadlessHooks {
     void* user;
 };
 
-// Back to the start: no script, no hooks, clock 0, no presents, focus on, no display,
-// audio closed, no keys down. Tests call it between cases.
+// Back to the start: no script, no hooks, no data or settings folder, default settings, clock
+// 0, no presents, focus on, no display, audio closed, no keys down. Tests call it between cases.
 void headless_reset();
 void headless_set_script(const HeadlessScript& script);
 void headless_set_hooks(const HeadlessHooks& hooks);
+
+// The folder the game's `data` folder stands for: a file name starting `data\` (or `data/`)
+// opens from it instead; null or "": such names are found as any other (from the file root).
+void headless_set_data_folder(const char* folder);
+
+// The folder this host keeps programs' settings in (each program's in FOLDER/PROGRAM); null or
+// "": none, as by default.
+void headless_set_settings_folder(const char* folder);
+
+// The settings configure handed this host; and a change as the player would make it in the
+// game, reported through configure's callback as a desktop host reports Alt+Enter or a key.
+const PlatformSettings& headless_settings();
+void headless_change_settings(const PlatformSettings& settings);
 
 // Direct control for unit tests, applied at once.
 void headless_hold_keys(const std::vector<uint8_t>& scan_codes);

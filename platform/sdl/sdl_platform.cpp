@@ -1,6 +1,7 @@
 // The SDL host's record of entries, and its process services: start, message boxes, clock and
 // exit.
 #include "platform/gtk_dialogs/dialogs_helper.h"
+#include "platform/host_folders.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -64,6 +65,9 @@ extern const Platform sdl_platform = {
     .description = "SDL2: a full-screen or fitted window, sound, keys and game controllers",
     .init = sdl_init,
     .configure = sdl_configure,
+    .executable_folder = host_executable_folder,
+    .settings_folder = host_settings_folder,
+    .program_icon = sdl_program_icon,
     .display_open = sdl_display_open,
     .display_close = sdl_display_close,
     .display_window = sdl_display_window,

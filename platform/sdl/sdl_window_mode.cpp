@@ -1,7 +1,6 @@
 // The display window's mode and place: full screen, or a window that fits the desktop (its size
 // from the settings, never below 640 x 480 nor above what SDL can allocate), Alt+Enter between.
 #include "platform/sdl/sdl_internal.h"
-#include "vellanor_icon.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,10 +18,12 @@ struct ModeState {
     SDL_Window* window;
     int32_t width, height; // the picture's
     bool fullscreen;
-    WindowFrame frame;       // the window manager's frame as last seen, 0 without one
-    WindowFrame placed_with; // the frame SDL knew of when it placed the window
-    int32_t frame_watch;     // presents left to watch for the frame
-    PictureArea placed_at;   // where the game itself last put the window
+    WindowFrame frame;           // the window manager's frame as last seen, 0 without one
+    WindowFrame placed_with;     // the frame SDL knew of when it placed the window
+    int32_t frame_watch;         // presents left to watch for the frame
+    PictureArea placed_at;       // where the game itself last put the window
+    const uint32_t* icon_pixels; // the program's icon, ARGB, icon_size squared; null: none
+    int32_t icon_size;
 };
 
 ModeState& mode() {
@@ -113,13 +114,14 @@ void enter_fullscreen(ModeState& m) {
     m.frame_watch = 0;
 }
 
-// The game's icon, the bee, for the window manager's title bar and task switcher.
-void set_icon(SDL_Window* window) {
+// The program's icon for the window manager's title bar and task switcher, when it gave one.
+void set_icon(const ModeState& m) {
+    if (!m.icon_pixels) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(vellanor_icon_64), VELLANOR_ICON_SIZE, VELLANOR_ICON_SIZE, 32,
-        VELLANOR_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
+        const_cast<uint32_t*>(m.icon_pixels), m.icon_size, m.icon_size, 32, m.icon_size * 4,
+        SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
-    SDL_SetWindowIcon(window, icon);
+    SDL_SetWindowIcon(m.window, icon);
     SDL_FreeSurface(icon);
 }
 
@@ -135,26 +137,41 @@ void report_mode(const ModeState& m) {
     sdl_settings_change(now);
 }
 
-// The player resized or moved the window: its scale (the whole multiple that fits in it) and
-// place become the settings'.
-void report_window(const ModeState& m) {
+// The player resized or moved the window: its scale (the whole multiple that fits in it) or its
+// place becomes the settings'. A size or place that is the game's own placing is not the
+// player's, nor is a move while the window manager is still placing a new window (its frame
+// watched).
+void report_window(const ModeState& m, uint8_t event) {
     if (m.fullscreen) return;
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(m.window, &x, &y);
     SDL_GetWindowSize(m.window, &w, &h);
-    if (PictureArea{x, y, w, h} == m.placed_at) return;
     PlatformSettings now = sdl_settings();
-    now.window_scale = std::clamp(std::min(w / m.width, h / m.height), 1, PLATFORM_SCALE_MAX);
-    now.window_x = x;
-    now.window_y = y;
+    if (event == SDL_WINDOWEVENT_SIZE_CHANGED && (w != m.placed_at.w || h != m.placed_at.h)) {
+        now.window_scale = std::clamp(std::min(w / m.width, h / m.height), 1, PLATFORM_SCALE_MAX);
+    }
+    if (event == SDL_WINDOWEVENT_MOVED && m.frame_watch == 0 &&
+        (x != m.placed_at.x || y != m.placed_at.y)) {
+        now.window_x = x;
+        now.window_y = y;
+    }
     sdl_settings_change(now);
 }
 
 } // namespace
 
+void sdl_program_icon(const uint32_t* pixels, int32_t size) {
+    ModeState& m = mode();
+    m.icon_pixels = size > 0 ? pixels : nullptr;
+    m.icon_size = size;
+}
+
 SDL_Window* sdl_mode_open(const char* title, int32_t width, int32_t height) {
     ModeState& m = mode();
+    const ModeState kept = m;
     m = ModeState{};
+    m.icon_pixels = kept.icon_pixels;
+    m.icon_size = kept.icon_size;
     m.width = width;
     m.height = height;
     SDL_DisplayMode desktop{};
@@ -168,7 +185,7 @@ SDL_Window* sdl_mode_open(const char* title, int32_t width, int32_t height) {
     m.window = SDL_CreateWindow(title ? title : "", 0, 0, std::min(desktop.w, SDL_MAX_WINDOW_SIDE),
                                 std::min(desktop.h, SDL_MAX_WINDOW_SIDE), flags);
     if (!m.window) return nullptr;
-    set_icon(m.window);
+    set_icon(m);
     SDL_ShowCursor(SDL_DISABLE);
     m.fullscreen = !windowed;
     if (windowed) {
@@ -218,11 +235,5 @@ bool sdl_mode_size_allowed() {
 
 void sdl_mode_window_event(const SDL_WindowEvent& event) {
     ModeState& m = mode();
-    if (!m.window) return;
-    // Placing the window again after the frame became known is the game's own move, not the
-    // player's; only a settled window counts.
-    if (m.frame_watch > 0) return;
-    if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.event == SDL_WINDOWEVENT_MOVED) {
-        report_window(m);
-    }
+    if (m.window) report_window(m, event.event);
 }

@@ -1,5 +1,6 @@
 // The Windows peer's entry in the platform table, and its process services: message boxes,
 // the high-resolution counter, sleeping and the exit.
+#include "platform/host_folders.h"
 #include "platform/win32/win32_internal.h"
 
 #include <cstdio>
@@ -49,6 +50,8 @@ extern const Platform win32_platform = {
     .name = "win32",
     .description = "Windows: DirectDraw 7, DirectSound, DirectInput 7",
     .init = win32_init,
+    .executable_folder = host_executable_folder,
+    .settings_folder = host_settings_folder,
     .display_open = win32_display_open,
     .display_close = win32_display_close,
     .display_window = win32_display_window,

@@ -7,7 +7,6 @@
 #include "tools/replay/replay_options.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,17 +16,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
 
 struct ReplayRun {
     ReplayOptions options;
-    std::string temp_dir; // holds the `data` link while the game runs; empty when none
 };
 
 ReplayRun run;
@@ -58,9 +52,13 @@ bool read_file(const std::string& path, std::string* text) {
     return ok;
 }
 
+// stdout is binary on Windows, so that the output is byte for byte the POSIX tool's.
+void prepare_output() {
 #ifdef _WIN32
-// Windows: the asset folder is copied into the temporary directory (links need privileges
-// there), and stdout is binary so that the output is byte for byte the POSIX tool's.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 std::string absolute_path(const std::string& path) {
     std::error_code error;
     std::filesystem::path full = std::filesystem::absolute(path, error);
@@ -68,117 +66,15 @@ std::string absolute_path(const std::string& path) {
     return full.string();
 }
 
-void remove_temp_dir() {
-    if (run.temp_dir.empty()) return;
+// The game reads "data\..." names: the headless host opens them from the asset folder.
+void use_data_dir(const std::string& data_dir) {
     std::error_code error;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(error), error);
-    std::filesystem::remove_all(run.temp_dir, error);
-    run.temp_dir.clear();
-}
-
-void enter_data_dir(const std::string& data_dir) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!fs::is_directory(data_dir, error)) fail("--data " + data_dir + ": not a directory");
-    fs::path base = fs::temp_directory_path(error);
-    if (error) fail("cannot create a temporary directory");
-    for (unsigned n = static_cast<unsigned>(_getpid());; ++n) {
-        fs::path candidate = base / ("vellanor-replay-" + std::to_string(n));
-        if (fs::create_directory(candidate, error)) {
-            run.temp_dir = candidate.string();
-            break;
-        }
-        if (error) fail("cannot create a temporary directory");
-    }
-    std::atexit(remove_temp_dir);
-    fs::copy(data_dir, fs::path(run.temp_dir) / "data", fs::copy_options::recursive, error);
-    if (error) fail("cannot copy the data folder into " + run.temp_dir);
-    fs::current_path(run.temp_dir, error);
-    if (error) fail("cannot enter " + run.temp_dir);
-}
-
-void prepare_output() {
-    _setmode(_fileno(stdout), _O_BINARY);
-}
-
-// A console's Ctrl+C ends the process without running handlers that could remove the copy;
-// the copy lives in the user's temporary folder.
-void install_signal_cleanup() {}
-#else
-void prepare_output() {}
-
-// The temporary folder and its link as the signal handler removes them: written before
-// `temp_ready` is set, cleared after it is reset.
-volatile std::sig_atomic_t temp_ready = 0;
-char signal_dir_path[PATH_MAX];
-char signal_link_path[PATH_MAX + 8];
-
-// The signals that end the tool (SIGPIPE: the reader of stdout went away, as with `| head -1`).
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
-
-// Removes the temporary folder, then ends the process by the same signal with its default action.
-extern "C" void on_ending_signal(int signal_number) {
-    if (temp_ready) {
-        unlink(signal_link_path);
-        rmdir(signal_dir_path);
-    }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-void install_signal_cleanup() {
-    struct sigaction action {};
-    action.sa_handler = on_ending_signal;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : ENDING_SIGNALS) sigaddset(&action.sa_mask, signal_number);
-    for (int signal_number : ENDING_SIGNALS) sigaction(signal_number, &action, nullptr);
-}
-
-std::string absolute_path(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) fail("cannot read the working directory");
-    return std::string(cwd) + "/" + path;
-}
-
-void remove_temp_dir() {
-    if (run.temp_dir.empty()) return;
-    temp_ready = 0;
-    unlink((run.temp_dir + "/data").c_str());
-    rmdir(run.temp_dir.c_str());
-    run.temp_dir.clear();
-}
-
-// The game reads "data\..." relative to its working directory: run it in a fresh temporary
-// directory whose only entry is a link named `data` to the asset folder.
-void enter_data_dir(const std::string& data_dir) {
-    char resolved[PATH_MAX];
-    if (!realpath(data_dir.c_str(), resolved)) fail("--data " + data_dir + ": " + strerror(errno));
-    struct stat info {};
-    if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    const bool exists = std::filesystem::exists(data_dir, error);
+    if (!exists) fail("--data " + data_dir + ": " + std::strerror(ENOENT));
+    if (!std::filesystem::is_directory(data_dir, error)) {
         fail("--data " + data_dir + ": not a directory");
     }
-    // Absolute, so that the cleanup finds it after the chdir below.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        absolute_path(std::string(tmp && *tmp ? tmp : "/tmp") + "/vellanor-replay-XXXXXX");
-    if (pattern.size() >= sizeof signal_dir_path) fail("TMPDIR is too long");
-    if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
-    run.temp_dir = pattern;
-    std::snprintf(signal_dir_path, sizeof signal_dir_path, "%s", pattern.c_str());
-    std::snprintf(signal_link_path, sizeof signal_link_path, "%s/data", pattern.c_str());
-    temp_ready = 1;
-    std::atexit(remove_temp_dir);
-    if (symlink(resolved, (run.temp_dir + "/data").c_str()) != 0 ||
-        chdir(run.temp_dir.c_str()) != 0) {
-        fail("cannot link the data folder into " + run.temp_dir);
-    }
-}
-#endif
-
-void finish() {
-    check_output();
-    remove_temp_dir();
+    headless_set_data_folder(absolute_path(data_dir).c_str());
 }
 
 // The dump folder, made if missing (its parent must exist), as an absolute path; a folder that
@@ -214,7 +110,7 @@ void on_present(int32_t number, const PlatformImage* image, const PlatformGamma*
     }
     if (options.stop_frame != 0 && number == options.stop_frame) {
         std::printf("stopped %d\n", number);
-        finish();
+        check_output();
         std::exit(0);
     }
 }
@@ -229,7 +125,7 @@ void on_message(const char* caption, const char* text, void*) {
 
 void on_exit(int32_t code, void*) {
     std::printf("exit %d\n", code);
-    finish();
+    check_output();
 }
 
 } // namespace
@@ -250,10 +146,8 @@ int main(int argc, char** argv) {
         fail(run.options.script_path + ": " + error);
     }
     if (!run.options.dump_dir.empty()) prepare_dump_dir(&run.options.dump_dir);
-    install_signal_cleanup();
-    if (!run.options.data_dir.empty()) enter_data_dir(run.options.data_dir);
-
     if (!platform_select("headless")) fail("no headless platform");
+    if (!run.options.data_dir.empty()) use_data_dir(run.options.data_dir);
     headless_set_script(script);
     HeadlessHooks hooks{};
     hooks.present = on_present;

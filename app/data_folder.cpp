@@ -1,16 +1,17 @@
 // The places the data folder is looked for, and the search among them.
-#include "platform/data_folder.h"
+#include "app/data_folder.h"
+
+#include "platform/platform.h"
 
 #include <filesystem>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
+
+// Long enough for any path a host gives; a longer one counts as unknown.
+constexpr int32_t FOLDER_SIZE = 4096;
 
 // The place as it is compared with the others: absolute, without `.` or `..` steps and without
 // a trailing separator.
@@ -34,9 +35,9 @@ void add_place(std::vector<std::string>* places, const std::string& place) {
 
 } // namespace
 
-std::vector<std::string> platform_data_places(const std::string& executable_folder,
-                                              const std::string& installed_from_executable,
-                                              const std::string& installed) {
+std::vector<std::string> app_data_places(const std::string& executable_folder,
+                                         const std::string& installed_from_executable,
+                                         const std::string& installed) {
     std::vector<std::string> places;
     add_place(&places, ".");
     add_place(&places, executable_folder);
@@ -48,24 +49,27 @@ std::vector<std::string> platform_data_places(const std::string& executable_fold
     return places;
 }
 
-int32_t platform_find_data(const std::vector<std::string>& places) {
+AppDataSearch app_find_data(const std::vector<std::string>& places, const std::string& marker) {
+    AppDataSearch search{-1, {}};
     for (size_t i = 0; i < places.size(); ++i) {
         std::error_code error;
-        if (fs::is_directory(fs::path(places[i]) / "data", error)) return static_cast<int32_t>(i);
+        const fs::path data = fs::path(places[i]) / "data";
+        if (!fs::is_directory(data, error)) continue;
+        if (fs::is_regular_file(data / marker, error)) {
+            search.found = static_cast<int32_t>(i);
+            return search;
+        }
+        search.skipped.push_back(app_data_folder_name(places[i]));
     }
-    return -1;
+    return search;
 }
 
-std::string platform_executable_folder() {
-#ifdef _WIN32
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return "";
-    fs::path executable(std::string(path, length));
-#else
-    std::error_code error;
-    fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (error) return "";
-#endif
-    return executable.parent_path().string();
+std::string app_data_folder_name(const std::string& place) {
+    return place == "." ? std::string("./data") : (fs::path(place) / "data").string();
+}
+
+std::string app_executable_folder() {
+    char folder[FOLDER_SIZE];
+    if (platform()->executable_folder(folder, FOLDER_SIZE) <= 0) return "";
+    return folder;
 }

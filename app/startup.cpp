@@ -1,0 +1,154 @@
+// The start-up before the game: options over the settings file, handed to the host; --help and
+// --version; the data folder's root.
+#include "app/startup.h"
+
+#include "app/build_info.h"
+#include "app/data_folder.h"
+#include "app/options.h"
+#include "app/program_icon.h"
+#include "app/settings_file.h"
+#include "app/usage.h"
+#include "game/asset_table.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int ERROR_SIZE = 200;
+
+// What the start-up keeps while the game runs: the settings file and what it and the host last
+// held, so that a reported change is written over the file's own values.
+struct AppState {
+    std::string settings_path; // empty: the host keeps no settings
+    PlatformSettings saved;    // as the file holds them (its defaults when it has none)
+    PlatformSettings reported; // as the run started, then as the host last reported them
+    bool write_failed;         // warned once already
+};
+
+AppState& app() {
+    static AppState state{};
+    return state;
+}
+
+std::vector<std::string> data_places() {
+    return app_data_places(app_executable_folder(), app_build_installed_data_from_bin,
+                           app_build_installed_data);
+}
+
+std::string usage_text() {
+    std::vector<std::string> folders;
+    for (const std::string& place : data_places()) folders.push_back(app_data_folder_name(place));
+    return app_usage_text(app_settings_path(), folders);
+}
+
+// The text of --help, --version or a bad option: on the standard stream, or in a message box
+// where the program is a window program without a console (Windows).
+void show_text(const std::string& text, std::FILE* out, int32_t icon) {
+#ifdef _WIN32
+    platform()->message_box("Vellanor", icon, text.c_str());
+    (void)out;
+#else
+    (void)icon;
+    std::fputs(text.c_str(), out);
+#endif
+}
+
+// The first file of the asset table, as a name inside the data folder: a `data` without it is
+// someone else's.
+std::string data_marker() {
+    return named_sprites[0].path + sizeof ASSET_FOLDER - 1;
+}
+
+// The found place becomes the file root; the working folder stays the default root.
+void find_data() {
+    const std::vector<std::string> places = data_places();
+    const std::string marker = data_marker();
+    const AppDataSearch search = app_find_data(places, marker);
+    if (!search.skipped.empty()) {
+        std::fprintf(stderr, "vellanor: warning: skipped");
+        for (size_t i = 0; i < search.skipped.size(); ++i) {
+            std::fprintf(stderr, "%s %s", i == 0 ? "" : ",", search.skipped[i].c_str());
+        }
+        std::fprintf(stderr, ": no %s in it, so not the game's data\n", marker.c_str());
+    }
+    if (search.found > 0) platform_set_file_root(places[static_cast<size_t>(search.found)].c_str());
+    if (search.found >= 0) return;
+    std::fprintf(stderr, "vellanor: warning: no data folder found; looked in");
+    for (size_t i = 0; i < places.size(); ++i) {
+        std::fprintf(stderr, "%s %s", i == 0 ? "" : ",", app_data_folder_name(places[i]).c_str());
+    }
+    std::fprintf(stderr, "\n");
+}
+
+PlatformSettings read_settings(const std::string& path) {
+    PlatformSettings settings = platform_default_settings();
+    const AppSettingsProblems problems = app_read_settings_file(path, &settings);
+    if (problems.bad_lines > 0) {
+        std::fprintf(stderr, "vellanor: warning: %s: %d line%s ignored (%s)\n", path.c_str(),
+                     static_cast<int>(problems.bad_lines), problems.bad_lines == 1 ? "" : "s",
+                     problems.first.c_str());
+    }
+    return settings;
+}
+
+// The host's report of a change the player made in the game: written to the file at once.
+void save_settings(const PlatformSettings* reported) {
+    AppState& s = app();
+    const PlatformSettings to_save = app_settings_to_save(s.saved, s.reported, *reported);
+    s.reported = *reported;
+    if (s.settings_path.empty()) return;
+    if (app_format_settings(to_save) == app_format_settings(s.saved)) return;
+    std::string error;
+    if (!app_write_settings_file(s.settings_path, to_save, &error)) {
+        if (!s.write_failed) std::fprintf(stderr, "vellanor: warning: %s\n", error.c_str());
+        s.write_failed = true;
+        return;
+    }
+    s.saved = to_save;
+}
+
+// The settings in force: the file's with the options over them, handed to the host.
+void configure_host(const AppOptions& options) {
+    AppState& s = app();
+    s.settings_path = app_settings_path();
+    s.saved = read_settings(s.settings_path);
+    PlatformSettings settings = s.saved;
+    app_apply_options(options, &settings);
+    s.reported = settings;
+    // The SDL peer still reads these through the global.
+    platform_set_options({settings.start_mode, settings.window_scale, settings.no_sound});
+    platform()->configure(&settings, save_settings);
+}
+
+} // namespace
+
+bool app_start(int argc, char** argv, int* exit_code) {
+    AppOptions options;
+    char error[ERROR_SIZE];
+    const int32_t parsed = app_parse_options(argc, argv, &options, error, ERROR_SIZE);
+    *exit_code = 0;
+    if (parsed == APP_PARSE_HELP) {
+        show_text(usage_text(), stdout, PLATFORM_MB_ICONASTERISK);
+        return false;
+    }
+    if (parsed == APP_PARSE_VERSION) {
+        show_text(std::string("vellanor ") + app_build_version + "\n", stdout,
+                  PLATFORM_MB_ICONASTERISK);
+        return false;
+    }
+    if (parsed == APP_PARSE_ERROR) {
+        show_text("vellanor: " + std::string(error) + "\n\n" + usage_text(), stderr,
+                  PLATFORM_MB_ICONHAND);
+        *exit_code = EXIT_USAGE;
+        return false;
+    }
+    app_give_program_icon();
+    configure_host(options);
+    find_data();
+    return true;
+}

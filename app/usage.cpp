@@ -1,0 +1,55 @@
+// The usage text.
+#include "app/usage.h"
+
+#include "platform/platform.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr char OPTIONS_AND_KEYS[] =
+    "Usage: vellanor [OPTION]...\n"
+    "Guide the bee through the hedge maze, pick every flower, keep away from the ladies.\n"
+    "\n"
+    "Options:\n"
+    "  -w, --window       start in a window\n"
+    "  -f, --fullscreen   start in full screen (the default)\n"
+    "  -s, --scale N      start in a window N times 640 x 480 (1 to %d; also -sN and\n"
+    "                     --scale=N); without it the window is the largest that fits\n"
+    "      --integer      show the picture at whole multiples only, black around it\n"
+    "                     (the default fills the screen, scaled smoothly)\n"
+    "      --nosound      play silently, without a sound device\n"
+    "  -h, --help         print this help and exit\n"
+    "  -V, --version      print the version and exit\n"
+    "\n"
+    "Keys:\n"
+    "  arrow keys         steer the bee\n"
+    "  space              start the game; end the game-over screen\n"
+    "  Escape             the credits, then quit (during play or after a game over)\n"
+    "  Alt+Enter          switch between full screen and a window\n"
+    "  M                  mute or unmute\n"
+    "  - and =            turn the volume down and up\n"
+    "  P or Pause         pause and go on\n"
+    "  F12                save a screenshot (PNG) in $XDG_PICTURES_DIR or ~/Pictures\n"
+    "                     (on Windows the Pictures folder)\n"
+    "  A gamepad steers with its D-pad or left stick; A or Start is space, B or Back\n"
+    "  is Escape.\n"
+    "\n";
+
+} // namespace
+
+std::string app_usage_text(const std::string& settings_path,
+                           const std::vector<std::string>& data_folders) {
+    char head[sizeof OPTIONS_AND_KEYS + 16];
+    std::snprintf(head, sizeof head, OPTIONS_AND_KEYS, static_cast<int>(PLATFORM_SCALE_MAX));
+    std::string text = head;
+    text += "Settings (display, scale, window place, picture, sound, muted, volume, host_keys,\n"
+            "arrows) last from one start to the next in\n  ";
+    text += settings_path.empty() ? "(none on this system)" : settings_path;
+    text += "\nwritten when you change one in the game; an option above wins for that run, and\n"
+            "host_keys = off turns the keys M, -, =, P and F12 off.\n"
+            "\n"
+            "The pictures and sounds are read from the first of these folders that holds them:\n";
+    for (const std::string& folder : data_folders) text += "  " + folder + "\n";
+    return text;
+}

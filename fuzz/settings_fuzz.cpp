@@ -1,0 +1,23 @@
+// Fuzzes the settings file's parser: any bytes leave every setting in its range, and the settings
+// read back from their own text unchanged and without a problem.
+#include "app/settings_file.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PlatformSettings settings = platform_default_settings();
+    const AppSettingsProblems problems =
+        app_parse_settings(reinterpret_cast<const char*>(data), size, &settings);
+    if (problems.bad_lines < 0 || (problems.bad_lines > 0) == problems.first.empty()) std::abort();
+    if (settings.start_mode < PLATFORM_START_DEFAULT ||
+        settings.start_mode > PLATFORM_START_FULLSCREEN || settings.window_scale < 0 ||
+        settings.window_scale > PLATFORM_SCALE_MAX || settings.volume < 0 ||
+        settings.volume > PLATFORM_VOLUME_MAX) {
+        std::abort();
+    }
+    const std::string text = app_format_settings(settings);
+    PlatformSettings again = platform_default_settings();
+    if (app_parse_settings(text.data(), text.size(), &again).bad_lines != 0) std::abort();
+    if (app_format_settings(again) != text) std::abort();
+    return 0;
+}

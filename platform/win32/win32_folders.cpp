@@ -1,0 +1,29 @@
+// Folders on Windows: the executable's from the module's file name, the settings' in the
+// user's roaming application data (%APPDATA%\Program).
+#include "platform/host_folders.h"
+#include <windows.h>
+
+#include <cctype>
+#include <string>
+
+int32_t host_executable_folder(char* folder, int32_t size) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return host_folder_answer("", folder, size);
+    std::string name(path, length);
+    const size_t slash = name.find_last_of("\\/");
+    return host_folder_answer(slash == std::string::npos ? "" : name.substr(0, slash), folder,
+                              size);
+}
+
+// Windows programs name their folders with a capital: %APPDATA%\Vellanor.
+int32_t host_settings_folder(const char* program, char* folder, int32_t size) {
+    char base[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("APPDATA", base, MAX_PATH);
+    if (!program || !*program || length == 0 || length >= MAX_PATH) {
+        return host_folder_answer("", folder, size);
+    }
+    std::string name = program;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return host_folder_answer(std::string(base, length) + "\\" + name, folder, size);
+}
