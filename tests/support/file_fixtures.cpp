@@ -14,8 +14,9 @@ void put_le(Bytes& out, uint32_t value, int32_t bytes) {
 
 } // namespace
 
+// Byte by byte: GCC 12 at -O3 takes a ranged insert here for an overflow and refuses it.
 void put_tag(Bytes& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 void patch_u32(Bytes& bytes, size_t offset, uint32_t value) {
