@@ -78,12 +78,25 @@ __attribute__((target("avx2"))) void expand_565_row(const uint8_t* row, int32_t 
     }
 }
 
+// The same, each pixel twice: a 2x row in one pass.
+__attribute__((target("avx2"))) void expand_565_row_twice(const uint8_t* row, int32_t width,
+                                                          uint32_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        uint16_t v;
+        std::memcpy(&v, row + x * 2, 2);
+        const uint32_t p = expand_565(v);
+        out[2 * x] = p;
+        out[2 * x + 1] = p;
+    }
+}
+
 bool has_avx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
     return avx2;
 }
 #else
 void expand_565_row(const uint8_t*, int32_t, uint32_t*) {}
+void expand_565_row_twice(const uint8_t*, int32_t, uint32_t*) {}
 
 bool has_avx2() {
     return false;
@@ -213,8 +226,9 @@ const uint32_t* scaled_line(PictureScale* scale, const ConvertTables& t,
         // over all but its run; the blend at the edge after it.
         const uint8_t* run = scale->columns.run.data();
         const uint8_t* edge = scale->columns.edge.data();
+        const int32_t width = source.width;
         uint32_t* o = out;
-        for (int32_t s = 0; s < source.width; ++s) {
+        for (int32_t s = 0; s < width; ++s) {
             const uint32_t v = in[s];
             for (int32_t k = 0; k < PICTURE_RUN_MAX; ++k) o[k] = v;
             o += run[s];
@@ -238,6 +252,10 @@ void repeat_row(const ConvertTables& t, const PlatformImage& source, const uint8
                 int32_t factor, uint32_t* out, uint32_t* staging) {
     if (factor == 1) {
         convert_source_row(t, source.depth, row, source.width, out);
+        return;
+    }
+    if (factor == 2 && source.depth == 16 && t.identity && has_avx2()) {
+        expand_565_row_twice(row, source.width, out);
         return;
     }
     convert_source_row(t, source.depth, row, source.width, staging);
