@@ -7,18 +7,8 @@
 set -euo pipefail
 build=$(cd "${1:-build-release}" && pwd)
 runs=${2:-5}
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "display: $tool is not installed, skipped"; exit 0; }
-done
-work=$(mktemp -d)
-xvfb_pid=; game_pid=
-stop() {
-    [[ -n "$game_pid" ]] && { kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; } || true
-    [[ -n "$xvfb_pid" ]] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
-    game_pid=; xvfb_pid=
-}
-trap 'stop; rm -rf "$work"' EXIT
 source "$(dirname "$0")/../tests/xvfb_support.bash"
+xvfb_script_start --skip-code 0 Xvfb xdotool
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
@@ -50,7 +40,7 @@ run_once() {
     await_line "frames 390 " || return 1
     c1=$(cpu_ticks); s1=$EPOCHREALTIME
     exec 5<&-
-    stop
+    xvfb_stop_all
     awk -v t0="$t0" -v t1="$t1" -v hwm="$hwm" -v c0="$c0" -v c1="$c1" -v s0="$s0" -v s1="$s1" \
         -v hz="$ticks" 'BEGIN {
         printf "%.0f %.1f %.1f %.2f\n", 1000 * (t1 - t0), hwm / 1024,

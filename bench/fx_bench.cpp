@@ -1,5 +1,7 @@
 // The effects' kernels over a full 640 x 480 screen at 16 and 32 bits, each beside the plain
-// scalar reference of the same kernel, and the whole effect calls on a headless display.
+// scalar reference of the same kernel; the whole effect calls on a headless display; small
+// effects per pixel beside a whole-screen call; and buffered drawing's cost beside none.
+#include "bench/side_by_side.h"
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/effects_kernels.h"
@@ -8,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 namespace {
 
 constexpr int32_t W = 640, H = 480;
+constexpr int32_t SMALL = 32; // the size of a small effect's block
 
 enum Effect : int32_t { LIGHT, SHADOW, TRANSLUCENT, BRIGHTEN, FILL };
 
@@ -138,51 +143,66 @@ void kernel_arguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_FxKernel)->Apply(kernel_arguments);
 
-// A 640 x 480 BMP of `bits` 8 or 24 written for the effect calls, of random pixels.
-std::string write_screen_bmp(int32_t bits) {
-    const std::string path =
-        std::string(VELLANOR_BUILD_DIR) + "/fx_bench_" + std::to_string(bits) + ".bmp";
-    BmpFile bmp{W, H, bits, {}};
+// A `width` x `height` BMP of `bits` 8 or 24 written for the effect calls, of random pixels.
+std::string write_bmp(int32_t bits, int32_t width = W, int32_t height = H) {
+    const std::string path = std::string(VELLANOR_BUILD_DIR) + "/fx_bench_" + std::to_string(bits) +
+                             "_" + std::to_string(width) + ".bmp";
+    BmpFile bmp{width, height, bits, {}};
     std::mt19937 rng(5);
-    bmp.pixels.resize(static_cast<size_t>(W) * H);
+    bmp.pixels.resize(static_cast<size_t>(width) * height);
     for (uint32_t& pixel : bmp.pixels) pixel = static_cast<uint32_t>(rng());
     write_bytes(path, bmp_file_bytes(bmp));
     return path;
+}
+
+// One effect call with the mask in `mask_slot`, the sprite in `sprite_slot`, at (x, y); the
+// brightened rectangle is `width` x `height`.
+void call_effect(Effect effect, int32_t mask_slot, int32_t sprite_slot, int32_t x, int32_t y,
+                 int32_t width, int32_t height) {
+    switch (effect) {
+    case LIGHT:
+        fx_light_map(mask_slot, x, y);
+        break;
+    case SHADOW:
+        fx_shadow(mask_slot, x, y);
+        break;
+    case TRANSLUCENT:
+        fx_translucent(sprite_slot, x, y, 200);
+        break;
+    case BRIGHTEN:
+        fx_brighten_rect(x, y, width, height, 3, 2, 1);
+        break;
+    case FILL:
+        fx_fill_mask(mask_slot, x, y, 255, 0, 0);
+        break;
+    }
+}
+
+// A headless display with the whole-screen mask and sprite in slots 1 and 2 and 32 x 32 ones in
+// slots 3 and 4; false when something is missing.
+bool open_effects_display(int32_t depth) {
+    platform_select("headless");
+    headless_reset();
+    sprites_free_all();
+    sprites_init(4);
+    return screen_open(W, H, depth, "bench") &&
+           sprite_load(1, SPRITE_MODE_MASK, write_bmp(8).c_str()) &&
+           sprite_load(2, SPRITE_MODE_DEFAULT, write_bmp(24).c_str()) &&
+           sprite_load(3, SPRITE_MODE_MASK, write_bmp(8, SMALL, SMALL).c_str()) &&
+           sprite_load(4, SPRITE_MODE_DEFAULT, write_bmp(24, SMALL, SMALL).c_str());
 }
 
 // The whole call on a headless display, not buffered: clip, lock, kernel, staged copy-back.
 void BM_FxCall(benchmark::State& state) {
     const auto effect = static_cast<Effect>(state.range(0));
     const auto depth = static_cast<int32_t>(state.range(1));
-    platform_select("headless");
-    headless_reset();
-    sprites_free_all();
-    sprites_init(4);
-    if (!screen_open(W, H, depth, "bench") ||
-        !sprite_load(1, SPRITE_MODE_MASK, write_screen_bmp(8).c_str()) ||
-        !sprite_load(2, SPRITE_MODE_DEFAULT, write_screen_bmp(24).c_str())) {
+    if (!open_effects_display(depth)) {
         state.SkipWithError("no display or sprites");
         return;
     }
     fx_set_light_tint(3, -5, 7);
     for (auto _ : state) {
-        switch (effect) {
-        case LIGHT:
-            fx_light_map(1, 0, 0);
-            break;
-        case SHADOW:
-            fx_shadow(1, 0, 0);
-            break;
-        case TRANSLUCENT:
-            fx_translucent(2, 0, 0, 200);
-            break;
-        case BRIGHTEN:
-            fx_brighten_rect(0, 0, W, H, 3, 2, 1);
-            break;
-        case FILL:
-            fx_fill_mask(1, 0, 0, 255, 0, 0);
-            break;
-        }
+        call_effect(effect, 1, 2, 0, 0, W, H);
         benchmark::ClobberMemory();
     }
     fx_set_light_tint(0, 0, 0);
@@ -196,5 +216,83 @@ void call_arguments(benchmark::internal::Benchmark* b) {
         for (int64_t depth : {16, 32}) b->Args({effect, depth});
 }
 BENCHMARK(BM_FxCall)->Apply(call_arguments);
+
+// 300 small effects at places over the screen, per pixel, beside one whole-screen call per pixel.
+void BM_FxSmallBesideWhole(benchmark::State& state) {
+    const auto effect = static_cast<Effect>(state.range(0));
+    const auto depth = static_cast<int32_t>(state.range(1));
+    if (!open_effects_display(depth)) {
+        state.SkipWithError("no display or sprites");
+        return;
+    }
+    constexpr int32_t COUNT = 300;
+    std::mt19937 rng(13);
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (int32_t i = 0; i < COUNT; ++i)
+        at.emplace_back(static_cast<int32_t>(rng() % (W - SMALL)),
+                        static_cast<int32_t>(rng() % (H - SMALL)));
+    fx_set_light_tint(3, -5, 7);
+    // Per pixel: the small calls cover COUNT blocks, the whole call W x H pixels; the helper's
+    // unit is a pixel of the small calls, so the whole call runs as often as it covers as many.
+    constexpr double SMALL_PIXELS = double{COUNT} * SMALL * SMALL;
+    const int32_t whole_calls = static_cast<int32_t>(SMALL_PIXELS / (W * H) + 0.5);
+    const double whole_share = SMALL_PIXELS / (double{whole_calls} * W * H);
+    run_side_by_side(
+        state, 1, SMALL_PIXELS,
+        [&] {
+            for (const auto& [x, y] : at) call_effect(effect, 3, 4, x, y, SMALL, SMALL);
+        },
+        [&] {
+            for (int32_t i = 0; i < whole_calls; ++i) call_effect(effect, 1, 2, 0, 0, W, H);
+        });
+    // The floor ran over whole_calls screens, not exactly SMALL_PIXELS: put it per pixel.
+    state.counters["floor_ns"] = state.counters["floor_ns"] * whole_share;
+    state.counters["ratio"] = state.counters["ours_ns"] / state.counters["floor_ns"];
+    fx_set_light_tint(0, 0, 0);
+    screen_close();
+}
+BENCHMARK(BM_FxSmallBesideWhole)->Apply(call_arguments);
+
+// A frame of 10 small effects in buffered drawing (begin, the effects, end) beside the same 10
+// effects unbuffered; fixed_us is what buffered drawing adds to the frame, memcpy_us what one
+// memcpy of the work surface's bytes costs (into a buffer of its own, after the timed turns).
+void BM_FxBufferedBesideUnbuffered(benchmark::State& state) {
+    const auto depth = static_cast<int32_t>(state.range(0));
+    if (!open_effects_display(depth)) {
+        state.SkipWithError("no display or sprites");
+        return;
+    }
+    const Effect effects[] = {LIGHT, SHADOW, TRANSLUCENT, BRIGHTEN, FILL};
+    auto ten_effects = [&] {
+        for (int32_t i = 0; i < 10; ++i)
+            call_effect(effects[i % 5], 3, 4, 40 + 50 * i, 30 + 40 * i, SMALL, SMALL);
+    };
+    run_side_by_side(
+        state, 4, 1,
+        [&] {
+            fx_begin_buffered();
+            ten_effects();
+            fx_end_buffered();
+            display_state().buffered = 0; // as a new frame would after sprites_init
+        },
+        ten_effects);
+    state.counters["fixed_us"] = (state.counters["ours_ns"] - state.counters["floor_ns"]) / 1000.0;
+    // What the whole-surface copy that ends buffered drawing costs at the least: one memcpy.
+    const Surface& work = *display_state().work_surface;
+    const size_t bytes = static_cast<size_t>(work.pitch) * static_cast<size_t>(work.height);
+    std::vector<uint8_t> copy(bytes);
+    constexpr int32_t COPIES = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < COPIES; ++i) {
+        std::memcpy(copy.data(), work.pixels, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["memcpy_us"] =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count() /
+        COPIES;
+    screen_close();
+}
+BENCHMARK(BM_FxBufferedBesideUnbuffered)->ArgName("depth")->Arg(16)->Arg(32);
 
 } // namespace

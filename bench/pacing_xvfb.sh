@@ -5,23 +5,13 @@
 # one core). Argument: the build directory.
 set -euo pipefail
 build=$(cd "${1:-build-release}" && pwd)
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "pacing: $tool is not installed, skipped"; exit 0; }
-done
-work=$(mktemp -d)
-xvfb_pid=; game_pid=
-cleanup() {
-    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/../tests/xvfb_support.bash"
+xvfb_script_start --skip-code 0 Xvfb xdotool
 start_xvfb 1280x1024 || exit 1
 (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec ./vellanor) 2>"$work/stderr" &
 game_pid=$!
-find_window Vellanor "$game_pid" >/dev/null || { echo "FAIL: no Vellanor window"; exit 1; }
+xvfb_log="$work/stderr"
+find_window Vellanor "$game_pid" >/dev/null || fail "no Vellanor window"
 # Measured from the first report of presented frames on, with the window focused by then (SDL
 # may replace the window it mapped first).
 until [[ $(stats_frames "$work/stderr") -gt 0 ]]; do
@@ -29,7 +19,7 @@ until [[ $(stats_frames "$work/stderr") -gt 0 ]]; do
     sleep "$XVFB_POLL"
 done
 xdotool mousemove 640 512 2>/dev/null || true
-focus_window Vellanor "$game_pid" >/dev/null || { echo "FAIL: the Vellanor window took no focus"; exit 1; }
+focus_window Vellanor "$game_pid" >/dev/null || fail "the Vellanor window took no focus"
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }

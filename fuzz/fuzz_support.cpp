@@ -6,7 +6,26 @@
 #include "runtime/core/strings.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
+
+namespace {
+
+char scratch_path[4096];
+
+void remove_scratch_file() {
+    std::remove(scratch_path);
+}
+
+// The scratch file's name: in TMPDIR when it is set, /tmp otherwise, one per process.
+void name_scratch_file() {
+    const char* folder = std::getenv("TMPDIR");
+    if (!folder || !*folder) folder = "/tmp";
+    std::snprintf(scratch_path, sizeof scratch_path, "%s/vellanor-fuzz-%d.bin", folder,
+                  static_cast<int>(getpid()));
+}
+
+} // namespace
 
 void fuzz_runtime_once() {
     static bool done = false;
@@ -18,11 +37,13 @@ void fuzz_runtime_once() {
 }
 
 const char* fuzz_write_file(const uint8_t* data, size_t size) {
-    static char path[64];
-    std::snprintf(path, sizeof path, "/tmp/vellanor-fuzz-%d.bin", static_cast<int>(getpid()));
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return path;
+    if (!scratch_path[0]) {
+        name_scratch_file();
+        std::atexit(remove_scratch_file);
+    }
+    FILE* file = std::fopen(scratch_path, "wb");
+    if (!file) return scratch_path;
     if (size) std::fwrite(data, 1, size, file);
     std::fclose(file);
-    return path;
+    return scratch_path;
 }

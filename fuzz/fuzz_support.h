@@ -6,5 +6,6 @@
 
 // Selects the headless host and makes the private heap and string workspace, once.
 void fuzz_runtime_once();
-// Writes the bytes to this process's scratch file and returns its path.
+// Writes the bytes to this process's scratch file (in TMPDIR, else /tmp; removed at exit) and
+// returns its path.
 const char* fuzz_write_file(const uint8_t* data, size_t size);

@@ -6,6 +6,32 @@ build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
+
+# The harnesses write each input to a scratch file in TMPDIR and remove it at exit: one harness
+# run with a folder of its own shows both (the file appears there while it runs, and is gone).
+check_scratch_file() {
+    local harness=$1 folder
+    folder=$(mktemp -d)
+    TMPDIR="$folder" "$harness" -max_total_time=3 >/dev/null 2>&1 &
+    local pid=$! seen=0
+    while kill -0 "$pid" 2>/dev/null; do
+        if compgen -G "$folder/vellanor-fuzz-*" >/dev/null; then seen=1; break; fi
+        sleep 0.01
+    done
+    wait "$pid"
+    local left
+    left=$(ls -A "$folder")
+    rmdir "$folder" 2>/dev/null
+    if [[ $seen -eq 0 ]]; then
+        echo "$(basename "$harness"): wrote no scratch file in TMPDIR"; return 1
+    fi
+    if [[ -n "$left" ]]; then
+        echo "$(basename "$harness"): left $left in TMPDIR"; return 1
+    fi
+    echo "$(basename "$harness"): scratch file in TMPDIR, removed at exit"
+}
+check_scratch_file "$build/fuzz/bmp_fuzz" || status=1
+
 for harness in "$build"/fuzz/*_fuzz; do
     [[ -f "$harness" && -x "$harness" ]] || continue
     name=$(basename "$harness")

@@ -1,8 +1,11 @@
 # The browser build.
-#   make web         build-web/: index.html, page.js, vellanor.js, vellanor.wasm and data/
+#   make web         build-web/: the page, vellanor.js, vellanor.wasm, data.pack, sw.js, and the
+#                    replay tool for Node.js (tools/replay/vellanor-replay.js)
 #   make serve-web   serves build-web on 127.0.0.1 (WEB_PORT, default 8000) and prints the address
-#   make test-web    plays the page in headless Chromium against the replay's frames (in make test)
-#   make bench-web   frame rate, load time and download size in headless Chromium
+#   make test-web    the replay tool under Node.js against the native one, the server's tests,
+#                    then the page in headless Chromium against the replay's frames (in make test)
+#   make bench-web   frame rate, load time (against a one-file page) and download size in
+#                    headless Chromium
 TEST_DEPS += web
 TEST_TARGETS += test-web
 CLEAN_DIRS += build-web
@@ -23,7 +26,9 @@ serve-web: web
 	$(WEB_PYTHON) tools/web/serve.py build-web $(WEB_PORT)
 
 test-web: build web
-	$(WEB_PYTHON) tests/web/web_test.py --build build --web build-web
+	platform/web/tests/node_replay_matches.sh build-web . build
+	$(WEB_PYTHON) platform/web/tests/serve_test.py build-web
+	$(WEB_PYTHON) platform/web/tests/web_test.py --build build --web build-web
 
 bench-web: web
 	$(WEB_PYTHON) bench/web_bench.py --web build-web

@@ -377,6 +377,11 @@ TEST_F(Assets, IconsDecodeToTheBeeAtEverySizeWithTransparency) {
     }
 }
 
+// The sounds' sample rate (the mixer resamples them and widens their 8-bit samples), and the
+// top of the band they hold.
+constexpr uint32_t SOUND_RATE = 22050;
+constexpr double BAND_TOP_HZ = 11000.0;
+
 struct SoundRule {
     const char* file;
     double min_seconds, max_seconds;
@@ -398,15 +403,17 @@ TEST_F(Assets, SoundsAreShortCanonicalAndClickFree) {
         EXPECT_EQ(u16(b, 20), 1u) << "PCM";
         const uint32_t channels = u16(b, 22);
         EXPECT_TRUE(channels == 1 || channels == 2);
-        EXPECT_EQ(u32(b, 24), 44100u);
-        EXPECT_EQ(u32(b, 28), 44100u * 2 * channels);
-        EXPECT_EQ(u16(b, 32), 2 * channels);
-        EXPECT_EQ(u16(b, 34), 16u);
+        EXPECT_EQ(u32(b, 24), SOUND_RATE);
+        EXPECT_EQ(u32(b, 28), SOUND_RATE * channels);
+        EXPECT_EQ(u16(b, 32), channels);
+        EXPECT_EQ(u16(b, 34), 8u);
         EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-        ASSERT_EQ(u32(b, 40), b.size() - 44) << "canonical 44-byte header";
-        std::vector<int16_t> s((b.size() - 44) / 2);
-        for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(u16(b, 44 + 2 * i));
-        const double seconds = static_cast<double>(s.size()) / channels / 44100.0;
+        const uint32_t data_size = u32(b, 40);
+        ASSERT_EQ(data_size + data_size % 2, b.size() - 44) << "canonical 44-byte header";
+        std::vector<int16_t> s(data_size);
+        for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((b[44 + i] - 128) * 256);
+        const double seconds =
+            static_cast<double>(s.size()) / channels / static_cast<double>(SOUND_RATE);
         EXPECT_GE(seconds, rule.min_seconds);
         EXPECT_LE(seconds, rule.max_seconds);
         int32_t peak = 0;
@@ -415,7 +422,7 @@ TEST_F(Assets, SoundsAreShortCanonicalAndClickFree) {
         // No click: silence at both ends, rising in and dying out over the first and last 2 ms.
         EXPECT_EQ(s.front(), 0);
         EXPECT_EQ(s.back(), 0);
-        const size_t edge = 88 * channels;
+        const size_t edge = SOUND_RATE / 500 * channels;
         for (size_t i = 0; i < edge; ++i) {
             EXPECT_LT(std::abs(s[i]), peak / 2) << "sample " << i;
             EXPECT_LT(std::abs(s[s.size() - 1 - i]), peak / 2) << "sample " << s.size() - 1 - i;
@@ -427,8 +434,8 @@ TEST_F(Assets, SoundsAreShortCanonicalAndClickFree) {
 std::vector<double> sound_samples(const fs::path& path) {
     Bytes b = read_file(path);
     std::vector<double> out;
-    for (size_t at = 44; at + 1 < b.size(); at += 2)
-        out.push_back(static_cast<int16_t>(u16(b, at)) / 32768.0);
+    for (size_t at = 44; at < 44 + u32(b, 40) && at < b.size(); ++at)
+        out.push_back((b[at] - 128) / 128.0);
     return out;
 }
 
@@ -450,7 +457,7 @@ double peak_of(const std::vector<double>& s, size_t from, size_t count) {
 }
 
 // Magnitude spectrum of the whole sound under a Hann window, zero-padded to a power of two
-// (radix-2 FFT); bin k is k * 44100 / size Hz.
+// (radix-2 FFT); bin k is k * SOUND_RATE / size Hz.
 std::vector<double> spectrum(const std::vector<double>& s) {
     size_t n = 1;
     while (n < s.size()) n *= 2;
@@ -480,8 +487,8 @@ std::vector<double> spectrum(const std::vector<double>& s) {
 }
 
 TEST_F(Assets, SoundsHaveNoOffsetAndNothingNearTheNyquistFrequency) {
-    // A naive pulse wave carries its mean as an offset and harmonics right up to 22 kHz (and
-    // folded back below it); band-limited waves have neither.
+    // A naive pulse wave carries its mean as an offset and harmonics right up to the Nyquist
+    // frequency (and folded back below it); band-limited waves have neither.
     for (const std::string& file : asset_sound_files()) {
         SCOPED_TRACE(file);
         std::vector<double> s = sound_samples(data() / file);
@@ -490,11 +497,13 @@ TEST_F(Assets, SoundsHaveNoOffsetAndNothingNearTheNyquistFrequency) {
         for (double v : s) sum += v;
         EXPECT_LT(std::fabs(sum / s.size()), 0.005) << "DC offset, as a fraction of full scale";
         std::vector<double> m = spectrum(s);
-        const size_t from = static_cast<size_t>(13000.0 * 2 * m.size() / 44100.0);
+        const size_t from = static_cast<size_t>(BAND_TOP_HZ * 2 * m.size() / SOUND_RATE);
         const double strongest = *std::max_element(m.begin(), m.end());
         const double high = *std::max_element(m.begin() + from, m.end());
-        EXPECT_LT(dbfs(high / strongest), -60.0)
-            << "the strongest component above 13 kHz, relative to the strongest of all";
+        // The 8-bit samples' rounding lies about 50 dB down; a naive wave's harmonics there
+        // about 30 dB.
+        EXPECT_LT(dbfs(high / strongest), -40.0)
+            << "the strongest component above 11 kHz, relative to the strongest of all";
     }
 }
 
@@ -518,7 +527,7 @@ TEST_F(Assets, TheLevelSoundsChordLandsNoLouderThanTheRunBeforeIt) {
     // The rising run fills the first half second, the held chord follows. Compared by the peak
     // and the RMS of their loudest 20 ms.
     std::vector<double> s = sound_samples(data() / "level.wav");
-    const size_t window = 882, split = 22050;
+    const size_t window = SOUND_RATE / 50, split = SOUND_RATE / 2;
     ASSERT_GT(s.size(), 2 * split);
     double run_peak = 0.0, run_rms = 0.0, chord_peak = 0.0, chord_rms = 0.0;
     for (size_t at = 0; at + window <= s.size(); at += window) {

@@ -8,26 +8,11 @@ build=${1:?build directory}
 probe="$build/tools/dialogs/dialogs-probe"
 helper="$build/vellanor-dialogs"
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
-    echo "Xvfb or xdotool is missing: skipped"
-    exit 77
-}
-[[ -x "$probe" && -x "$helper" ]] || {
-    echo "dialogs-probe or vellanor-dialogs is not built" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-xvfb_pid=""
-probe_pid=""
-cleanup() {
-    [[ -n "$probe_pid" ]] && kill -- "-$probe_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/xvfb_support.bash"
+xvfb_script_start Xvfb xdotool
+[[ -x "$probe" && -x "$helper" ]] || fail "dialogs-probe or vellanor-dialogs is not built"
+probe_pid=""
+xvfb_cleanup_first() { [[ -n "$probe_pid" ]] && kill -- "-$probe_pid" 2>/dev/null; }
 start_xvfb 1280x1024 || exit 1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local"
 export XDG_CACHE_HOME="$work/home/.cache" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory

@@ -4,27 +4,11 @@
 # failures without a display and without a sound device. Arguments: build dir, source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
-# In the sanitizer build, leaks of the system libraries SDL drives are not ours to report.
-export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:fast_unwind_on_malloc=0"
+source "$(dirname "$0")/xvfb_support.bash"
+xvfb_script_start Xvfb xdotool xwininfo import convert
 game="$build/vellanor"
 replay="$build/tools/replay/vellanor-replay"
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[[ -x "$game" && -x "$replay" && -d "$build/data" ]] || { echo "the game is not built"; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-source "$(dirname "$0")/xvfb_support.bash"
+[[ -x "$game" && -x "$replay" && -d "$build/data" ]] || fail "the game is not built"
 
 # --- start-up failures: no X display at all, and no sound device ---
 # Output goes to files, not pipes: a helper process the libraries leave behind must not hold
@@ -40,6 +24,16 @@ rc=$?
 out=$(cat "$work/no-sound.log")
 [[ $rc -eq 0 ]] || fail "no sound: exit code $rc"
 grep -q "Can't open DirectX 7 Or Sound Card is not present" <<<"$out" || fail "no sound: got '$out'"
+# A DISPLAY whose server is not there: one line names it, and no other driver is tried.
+number=$((RANDOM % 1000 + 5000))
+while [[ -e "/tmp/.X11-unix/X$number" ]]; do number=$((number + 1)); done
+(cd "$build" && env -u WAYLAND_DISPLAY DISPLAY=":$number" SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy \
+    timeout -k 5 "$XVFB_BOUND" "$game" >"$work/bad-display.log" 2>&1); rc=$?
+out=$(cat "$work/bad-display.log")
+[[ $rc -eq 0 ]] || fail "an X display that does not open: exit code $rc"
+grep -q "the X display :$number does not open" <<<"$out" || fail "the X display unnamed: '$out'"
+grep -qi "wayland\|kms\|drm" <<<"$out" && fail "other drivers tried after X: '$out'"
+grep -q "Could Not Initialize 640x480x16 Display" <<<"$out" || fail "no display message: '$out'"
 echo "ok: start-up failures report and exit 0"
 
 # --- the reference frames from the headless replay: the instructions and a play frame ---
@@ -57,6 +51,7 @@ start_xvfb 1280x1024 || exit 1
 # VELLANOR_STATS counts the presented frames in the log: how far the game has got.
 (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
+xvfb_log="$work/game.log"
 find_window Vellanor "$game_pid" >/dev/null || fail "no Vellanor window: $(cat "$work/game.log")"
 
 shot() { timeout -k 5 "$XVFB_BOUND" import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }

@@ -1,11 +1,12 @@
-// The effects' vector kernels against the scalar reference on random rows of every length,
-// and the blend weights against blend_table for every opacity.
+// The effects' vector kernels against the scalar reference on random rows of every length, their
+// block forms in place and staged, and the blend weights against blend_table for every opacity.
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/effects_kernels.h"
 #include "runtime/screen/screen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -108,6 +109,62 @@ TEST(FxKernelSets, TranslucentMatchesAtEveryOpacity) {
                     s.translucent16(r.sprite16.data(), r.in16.data(), r.out16.data(), c, blend);
                     s.translucent32(r.sprite32.data(), r.in32.data(), r.out32.data(), c, blend);
                 });
+        }
+    }
+}
+
+// A block of random rows for the block kernels at one depth: target, work and shape rows with
+// pitches wider than the block, so that a row step taken wrongly shows.
+struct BlockRows {
+    std::vector<uint8_t> target, work, mask, sprite;
+};
+
+constexpr int32_t BLOCK_ROWS = 4;
+constexpr int64_t BLOCK_PITCH = (MAX_ROW + 3) * 4;
+
+BlockRows random_block(std::mt19937& rng) {
+    BlockRows b;
+    for (std::vector<uint8_t>* v : {&b.target, &b.work, &b.mask, &b.sprite})
+        for (int64_t i = 0; i < BLOCK_PITCH * BLOCK_ROWS; ++i)
+            v->push_back(static_cast<uint8_t>(rng()));
+    for (size_t i = 0; i < b.mask.size(); i += 3) b.mask[i] = i % 2 ? 128 : 0;
+    for (size_t i = 0; i < b.sprite.size(); i += 20) std::fill_n(b.sprite.begin() + i, 4, 0);
+    return b;
+}
+
+TEST(FxKernelSets, EveryBlockFormMatchesTheScalarOneInPlaceAndStaged) {
+    std::mt19937 rng(17);
+    const FxOffsets tint = fx_offsets(37, -90, 5);
+    const FxBlend blend = fx_blend(77);
+    for (const FxKernels* const* set = fx_kernels_available(); *set; ++set) {
+        for (int32_t depth : {16, 32}) {
+            for (bool staged : {false, true}) {
+                for (int32_t width : {1, 17, 32, MAX_ROW}) {
+                    const BlockRows rows = random_block(rng);
+                    auto run = [&](const FxKernels& k, BlockRows r) {
+                        const FxBlockKernels& b = *fx_block_kernels(k, depth);
+                        FxBlock block{
+                            r.target.data(), BLOCK_PITCH,   staged ? r.work.data() : nullptr,
+                            BLOCK_PITCH,     r.mask.data(), BLOCK_PITCH,
+                            width,           BLOCK_ROWS};
+                        b.light(block, tint);
+                        b.shadow(block);
+                        b.fill(block, 0x00123456);
+                        block.shape = nullptr;
+                        b.brighten(block, tint);
+                        block.shape = r.sprite.data();
+                        b.translucent(block, blend);
+                        return r;
+                    };
+                    const BlockRows expected = run(fx_kernels_scalar(), rows);
+                    const BlockRows got = run(**set, rows);
+                    const std::string where = std::string((*set)->name) + " depth " +
+                                              std::to_string(depth) + (staged ? " staged" : "") +
+                                              " width " + std::to_string(width);
+                    EXPECT_EQ(got.target, expected.target) << where;
+                    EXPECT_EQ(got.work, expected.work) << where;
+                }
+            }
         }
     }
 }

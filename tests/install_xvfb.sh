@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$work/install.log")"
 id=org.vellanor.vellanor
 for file in bin/vellanor share/vellanor/data/bush1.bmp share/vellanor/data/intro.wav \
-    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" share/man/man6/vellanor.6; do
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" share/man/man6/vellanor.6.gz; do
     [[ -s "$prefix/$file" ]] || fail "not installed: $file"
 done
 [[ $(find "$prefix/share/vellanor/data" -type f | wc -l) -eq $(find "$build/data" -type f | wc -l) ]] ||

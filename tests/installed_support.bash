@@ -36,8 +36,9 @@ installed_differ() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.
 
 # installed_plays GAME: runs GAME from an empty folder under Xvfb at 1280 x 1024 (the picture at
 # 2x, 32 rows from the top) until the instructions text shows; a game that has shown nothing
-# after 180 s (far beyond a loaded machine's start) fails. Sets game_pid; a game
-# of an earlier call is ended first, and the X server is kept.
+# after 180 s (far beyond a loaded machine's start) fails, one that ends or shows a start-up
+# message fails at once. Sets game_pid; a game of an earlier call is ended first, and the X
+# server is kept.
 installed_plays() {
     local game=$1
     mkdir -p "$work/elsewhere"
@@ -52,9 +53,10 @@ installed_plays() {
     fi
     (cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
     game_pid=$!
-    local d= give_up=$((SECONDS + 180))
+    xvfb_log="$work/game.log"
+    local d= reason give_up=$((SECONDS + 180))
     while ((SECONDS < give_up)); do
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$work/game.log")"
+        reason=$(program_gone "$game_pid" 2>&1) && fail "$reason"
         if timeout -k 5 20 import -window root "$work/shot.png" 2>/dev/null; then
             convert "$work/shot.png" -crop 1280x960+0+32 +repage -sample 640x480 \
                 -crop 320x160+80+90 +repage "$work/shot-instructions.png"

@@ -1,5 +1,6 @@
-// vellanor-replay's own faults: the asset folder is read in place, and a run whose frames or
-// output could not be written ends with code 2 and one message.
+// vellanor-replay's own faults: the asset folder is read in place, a run whose frames or output
+// could not be written ends with code 2 and one message, and a script that is no regular file
+// or too large is refused.
 // Built for POSIX hosts only: it starts the replay tool and sends it signals.
 #include <gtest/gtest.h>
 
@@ -145,6 +146,32 @@ TEST(ReplayTool, AnOutputThatCannotBeWrittenEndsWithCode2AndOneMessage) {
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_EQ(lines[0].rfind(c.message, 0), 0u) << c.name << ": " << lines[0];
         EXPECT_EQ(w.leftovers(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST(ReplayTool, AScriptThatIsNoRegularFileOrTooLargeIsRefusedWithCode2) {
+    Workspace w;
+    const std::string large = (w.root / "large.txt").string();
+    {
+        std::ofstream out(large);
+        for (int frame = 0; frame < 500000; ++frame) out << frame << " space\n"; // 5.4 MB
+    }
+    const std::string folder = (w.root / "tmp").string();
+    const struct {
+        std::string path, message;
+    } cases[] = {
+        {"/dev/zero", "vellanor-replay: --script /dev/zero: not a regular file"},
+        {folder, "vellanor-replay: --script " + folder + ": not a regular file"},
+        {large, "vellanor-replay: --script " + large + ": larger than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = start_tool(w, {"--data", DATA, "--script", c.path}, folder, "/dev/null");
+        ASSERT_GT(run.pid, 0) << c.path;
+        const int status = wait_for(run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.path << ": " << status;
+        const std::vector<std::string> lines = w.error_lines();
+        ASSERT_FALSE(lines.empty()) << c.path;
+        EXPECT_EQ(lines[0], c.message);
     }
 }
 

@@ -2,12 +2,15 @@
 // failure, bad headers and paths, freeing, reloading and the blend table.
 #include "screen_fixture.h"
 
+#include "platform/pixel_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace screen_fixture;
@@ -142,6 +145,19 @@ std::string new_file(const std::string& name, int32_t bits, uint32_t compression
     return write_bmp(name, bmp);
 }
 
+// A 24-bit header asking for `width` x `height` pixels, its rows all inside the file but never
+// written: the file is sparse, so it takes no room on disk whatever its size.
+std::string sparse_bmp(const std::string& name, int32_t width, int32_t height) {
+    std::vector<uint8_t> header = bmp_file_bytes(Bmp{});
+    header.resize(54);
+    patch_u32(header, BMP_WIDTH_FIELD, static_cast<uint32_t>(width));
+    patch_u32(header, BMP_HEIGHT_FIELD, static_cast<uint32_t>(height));
+    const std::string path = write_file(temp_path(name + ".bmp"), header);
+    const int64_t stride = (int64_t{width} * 3 + 3) / 4 * 4;
+    EXPECT_EQ(::truncate(path.c_str(), 54 + stride * height), 0) << path;
+    return path;
+}
+
 std::string mutated(const std::string& name, void (*change)(std::vector<uint8_t>&)) {
     std::vector<uint8_t> bytes = bmp_file_bytes(Bmp{NEW_W, NEW_H, 24, {1, 2, 3, 4, 5, 6}});
     change(bytes);
@@ -274,6 +290,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"success", 16, 0, [](const std::string& n) { return new_file(n, 24); }, 1, true,
                     Fields::new_file}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Pictures over 16384 pixels a side or 64 M pixels in all are refused, whatever the file holds.
+INSTANTIATE_TEST_SUITE_P(
+    SizeBound, SpriteFailure,
+    testing::Values(
+        // 2 GiB of rows, 1.4 GB of surface: refused before either is read or made.
+        FailureCase{"decompression_bomb", 16, 0,
+                    [](const std::string& n) { return sparse_bmp(n, 16384, 43690); }, 0, false,
+                    Fields::new_file},
+        FailureCase{"side_over_16384", 16, 0,
+                    [](const std::string& n) { return sparse_bmp(n, 16385, 1); }, 0, false,
+                    Fields::new_file},
+        FailureCase{"over_64_M_pixels", 16, SPRITE_MODE_SYSMEM,
+                    [](const std::string& n) { return sparse_bmp(n, 8192, 8193); }, 0, false,
+                    Fields::new_file},
+        FailureCase{"side_of_16384", 16, 0,
+                    [](const std::string& n) {
+                        return write_bmp(n, Bmp{16384, 1, 24, {}});
+                    },
+                    1, true, Fields::new_file}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// The rows of this fixture start at offset 0, inside the header: the one pixel is the bytes
+// 'B', 'M', ':' (blue 0x42, green 0x4D, red 0x3A). The loader once read the header again from
+// a buffer only as long as the rows.
+TEST_F(ScreenTest, RowsOverlappingTheHeaderAreReadFromTheFile) {
+    open_display(64, 48, 16);
+    const std::string path =
+        std::string(VELLANOR_SOURCE_DIR) + "/tests/fixtures/bmp-rows-inside-the-header.bmp";
+    ASSERT_EQ(sprite_load(SLOT, SPRITE_MODE_DEFAULT, path.c_str()), 1);
+    EXPECT_EQ(sprite_width(SLOT), 1);
+    EXPECT_EQ(get(slot_of(SLOT).surface, 0, 0), rgb565_pack(0x3A, 0x4D, 0x42));
+}
 
 TEST_F(ScreenTest, FieldsOfARejectedFileDescribeIt) {
     open_display(64, 48, 16);

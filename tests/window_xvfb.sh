@@ -6,26 +6,12 @@
 # Sizes are read with xwininfo and xprop. Arguments: build dir, source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
-export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:fast_unwind_on_malloc=0"
+source "$(dirname "$0")/xvfb_support.bash"
+xvfb_script_start Xvfb xdotool xwininfo xprop import convert
 game="$build/vellanor"
 replay="$build/tools/replay/vellanor-replay"
-for tool in Xvfb xdotool xwininfo xprop import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[[ -x "$game" && -x "$replay" && -d "$build/data" ]] || { echo "the game is not built"; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=; game_pid=; wm_pid=
-stop_all() {
-    [[ -n "$game_pid" ]] && { kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; }
-    [[ -n "$wm_pid" ]] && { kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; }
-    [[ -n "$xvfb_pid" ]] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
-    game_pid=; wm_pid=; xvfb_pid=
-}
-trap 'stop_all; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-source "$source_dir/tests/xvfb_support.bash"
+[[ -x "$game" && -x "$replay" && -d "$build/data" ]] || fail "the game is not built"
+xvfb_log="$work/game.log"
 
 # The instructions screen as the headless replay draws it, the reference for the picture.
 printf '0 -\n' >"$work/script"
@@ -190,7 +176,7 @@ xdotool windowsize --sync "$window" 1280 960 2>/dev/null
 await_geometry 1280x960+320+60 "the window back at 2x"
 shows_picture 1280x960+320+60 "the window back at 2x"
 echo "ok: the window can be resized"
-kill "$game_pid"; wait "$game_pid"; game_pid=
+end_program "$game_pid"; game_pid=
 # --window --scale 1: the window at 1x however much room there is, also after full screen.
 start_game --window --scale 1
 await_geometry 640x480+640+300 "the window of --scale 1"
@@ -198,25 +184,16 @@ toggle
 await_geometry 1920x1080+0+0 "full screen from --window"
 toggle
 await_geometry 640x480+640+300 "the window of --scale 1 again"
-stop_all
+xvfb_stop_all
 
 # --- a laptop's 1366 x 768 with a panel: the usable area is 1366 x 740 from row 28 ---
-# Xvfb forgets the root window's properties when its last client leaves: -noreset keeps them.
-: >"$work/display" # emptied here: the server's own redirection may come after the first look
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-end=$((SECONDS + XVFB_BOUND))
-until [[ -s "$work/display" ]]; do
-    ((SECONDS < end)) && kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+# The server keeps the root window's properties: it never resets (start_xvfb).
+start_xvfb 1366x768 || exit 1
 xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA 0,28,1366,740
 start_game
 toggle
 await_geometry 640x480+363+158 "the window in the usable area"
-kill "$game_pid"; wait "$game_pid"; game_pid=
+end_program "$game_pid"; game_pid=
 # Started as a window: the same place at once, and the bee as its icon. With --nosound it
 # runs where no sound device opens.
 audio=nosuchdriver start_game --window --nosound
@@ -225,7 +202,7 @@ await_geometry 640x480+363+158 "the window of --window"
 icon=$(xprop -id "$window" _NET_WM_ICON 2>&1)
 [[ "$icon" == *"Icon (64 x 64)"* ]] || fail "no 64 x 64 icon: ${icon:0:200}"
 echo "ok: the window shows the bee's icon"
-stop_all
+xvfb_stop_all
 
 # --- with a window manager (openbox) at 1280 x 1024: 2x and its frame do not fit ---
 if command -v openbox >/dev/null; then

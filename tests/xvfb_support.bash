@@ -1,20 +1,86 @@
-# Helpers for the scripts that drive programs under a private X server. Each waits for a
-# condition (a display number written, a window mapped, focus taken, a process ended) and gives
-# up only after a generous bound, so that a slow or busy machine never trips one; a bound that
-# runs out means the case is stuck. Needs $work, a scratch folder of the caller.
+# Helpers for the scripts that drive programs under a private X server: their common start
+# (xvfb_script_start), and waits for a condition (a display number written, a window mapped,
+# focus taken, a process ended) that give up only after a generous bound, so that a slow or
+# busy machine never trips one; a bound that runs out means the case is stuck. A wait for a
+# program's window fails at once when the program ends or shows a start-up message instead.
 
 # Seconds for a server, a window or a focus change to appear, and for a program to end once it
 # was asked to. Measured on bash's SECONDS, so that waiting starts no process but the poll.
 XVFB_BOUND=${XVFB_BOUND:-240}
+# Seconds a program has to end on SIGTERM at clean-up before it is killed.
+XVFB_STOP_BOUND=${XVFB_STOP_BOUND:-20}
 # Seconds between two looks at a condition: often enough to add little to a test, seldom
 # enough that the looking does not load a busy machine further.
 XVFB_POLL=0.1
 
-# start_xvfb WIDTHxHEIGHT: starts Xvfb on a display number it picks itself (so parallel tests
-# never share one), exports DISPLAY and XDG_CONFIG_HOME (in $work) and sets xvfb_pid.
+XVFB_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# In the sanitizer build, leaks of the system libraries SDL drives are not ours to report.
+export LSAN_OPTIONS="suppressions=$XVFB_SOURCE_DIR/tests/lsan.supp:fast_unwind_on_malloc=0"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# xvfb_script_start [--skip-code N] [--work-prefix NAME] TOOL...: the start of every script
+# here. Skips the script (exit code N, default 77) when a TOOL is not installed; makes the
+# scratch folder $work (under TMPDIR, named NAME-XXXXXX when given); empties xvfb_pid, game_pid
+# and wm_pid; at exit runs the caller's xvfb_cleanup_first when it defines one, ends game_pid,
+# wm_pid and the server, and removes $work.
+xvfb_script_start() {
+    local skip_code=77 prefix= tool
+    while [[ $# -gt 0 ]]; do
+        case "$1" in
+            --skip-code) skip_code=$2; shift 2 ;;
+            --work-prefix) prefix=$2; shift 2 ;;
+            *) break ;;
+        esac
+    done
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit "$skip_code"; }
+    done
+    if [[ -n "$prefix" ]]; then
+        work=$(mktemp -d "${TMPDIR:-/tmp}/$prefix-XXXXXX")
+    else
+        work=$(mktemp -d)
+    fi
+    xvfb_pid=; game_pid=; wm_pid=
+    trap xvfb_script_end EXIT
+}
+
+xvfb_script_end() {
+    if declare -F xvfb_cleanup_first >/dev/null; then xvfb_cleanup_first || true; fi
+    xvfb_stop_all
+    rm -rf "$work"
+}
+
+# end_program PID: ends the caller's child PID with SIGTERM, with SIGKILL when it is still
+# there after XVFB_STOP_BOUND seconds; nothing when PID is empty.
+end_program() {
+    [[ -n "$1" ]] || return 0
+    local rc=0
+    kill "$1" 2>/dev/null || true
+    wait_exit "$1" "$XVFB_STOP_BOUND" >/dev/null 2>&1 || rc=$?
+    if [[ $rc -eq 124 ]]; then kill -9 "$1" 2>/dev/null || true; fi
+    wait "$1" 2>/dev/null || true
+}
+
+# Ends the game, the window manager and the server, and empties their pids.
+xvfb_stop_all() {
+    end_program "$game_pid"
+    end_program "$wm_pid"
+    end_program "$xvfb_pid"
+    game_pid=; wm_pid=; xvfb_pid=
+}
+
+# start_xvfb WIDTHxHEIGHT [SERVER OPTION...]: starts Xvfb on a display number it picks itself
+# (so parallel tests never share one), exports DISPLAY and XDG_CONFIG_HOME (in $work) and sets
+# xvfb_pid. -noreset: a server resets when its last client leaves and refuses connections
+# meanwhile, and a program started then (or SDL's probe of the display, then the display
+# itself) would find no display.
 start_xvfb() {
+    local size=$1
+    shift
     : >"$work/display" # emptied here: the server's own redirection may come after the first look
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local end=$((SECONDS + XVFB_BOUND))
     until [[ -s "$work/display" ]]; do
@@ -28,14 +94,36 @@ start_xvfb() {
     export XDG_CONFIG_HOME="$work/config"
 }
 
+# The program's log (its standard error), set by a caller that keeps one: a start-up message is
+# then named by its text.
+xvfb_log=
+xvfb_box_looked=-1
+
+# program_gone PID: true when PID has ended or shows a start-up message box (a window titled
+# "Error", which SDL names in UTF-8 only, so xdotool cannot match it); says which on stderr.
+program_gone() {
+    local pid=$1 message
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "the program ended${xvfb_log:+: $(tail -n 3 "$xvfb_log" 2>/dev/null | tr '\n' ' ')}" >&2
+        return 0
+    fi
+    # The window tree is read once a second at most: walking it loads a busy server.
+    ((SECONDS != xvfb_box_looked)) || return 1
+    xvfb_box_looked=$SECONDS
+    xwininfo -root -tree 2>/dev/null | grep -q '^ *0x[0-9a-f]* "Error": ' || return 1
+    message=$([[ -n "$xvfb_log" ]] && grep '^Error: ' "$xvfb_log" 2>/dev/null | tail -n 1)
+    echo "the program shows a start-up message: ${message:-a box titled Error}" >&2
+    return 0
+}
+
 # find_window NAME_PATTERN PID: prints the first visible window whose name matches, once PID
-# has mapped it; fails when PID ends first or after the bound.
+# has mapped it; fails when PID ends or shows a start-up message first, or after the bound.
 find_window() {
     local pattern=$1 pid=$2 window end=$((SECONDS + XVFB_BOUND))
     while :; do
         window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
         [[ -n "$window" ]] && { echo "$window"; return 0; }
-        kill -0 "$pid" 2>/dev/null || { echo "no window \"$pattern\": the program ended" >&2; return 1; }
+        program_gone "$pid" && { echo "no window \"$pattern\"" >&2; return 1; }
         ((SECONDS < end)) || { echo "no window \"$pattern\" in $XVFB_BOUND s" >&2; return 1; }
         sleep "$XVFB_POLL"
     done
@@ -53,7 +141,7 @@ focus_window() {
             timeout -k 1 10 xdotool windowfocus --sync "$window" 2>/dev/null
             [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] && { echo "$window"; return 0; }
         fi
-        kill -0 "$pid" 2>/dev/null || { echo "no window \"$pattern\" to focus: the program ended" >&2; return 1; }
+        program_gone "$pid" && { echo "no window \"$pattern\" to focus" >&2; return 1; }
         ((SECONDS < end)) || { echo "window \"$pattern\" took no focus in $XVFB_BOUND s" >&2; return 1; }
         sleep "$XVFB_POLL"
     done

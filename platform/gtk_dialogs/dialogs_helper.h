@@ -17,6 +17,10 @@ bool dialogs_helper_show(const PlatformDialogRequest* request, PlatformDialogRep
 // none is found.
 bool dialogs_helper_find_helper(std::string* path);
 
+// Supplied by the host: waits until `fd` can be read (or is closed at the other end); false when
+// the host is told to quit first (a quit signal), which ends the dialog with the game.
+bool dialogs_helper_wait_readable(int fd);
+
 // Runs the helper with `arguments` (without the program name) as its argument vector, no shell,
 // and waits for it. Its standard output is the reply. True when it exited with 0 (a choice was
 // made); false on cancel, on any failure, and when the helper cannot be found or started.

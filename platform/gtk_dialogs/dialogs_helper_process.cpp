@@ -2,7 +2,8 @@
 //
 // The helper is started with posix_spawn and an argument vector, never through a shell, so no
 // text of a caller can become a command. Its standard input is /dev/null, its diagnostics go
-// to /dev/null, and its standard output comes back through a pipe.
+// to /dev/null, and its standard output comes back through a pipe. A quit signal while it is
+// shown ends it.
 #include "platform/gtk_dialogs/dialogs_helper.h"
 
 #include <algorithm>
@@ -59,12 +60,14 @@ bool find_in_search_path(std::string* path) {
     }
 }
 
-void read_all(int fd, std::string* reply) {
+// Reads the reply to its end; false when a quit signal came first.
+bool read_all(int fd, std::string* reply) {
     char buffer[4096];
     while (true) {
+        if (!dialogs_helper_wait_readable(fd)) return false;
         ssize_t count = read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
+        if (count <= 0) return true;
         // Past the limit the rest is drained and dropped, so the helper never blocks on it.
         size_t room = REPLY_LIMIT - std::min(REPLY_LIMIT, reply->size());
         reply->append(buffer, std::min(room, static_cast<size_t>(count)));
@@ -141,7 +144,8 @@ bool dialogs_helper_run_helper(const std::vector<std::string>& arguments, std::s
         close(pipe_fds[0]);
         return false;
     }
-    read_all(pipe_fds[0], reply);
+    const bool replied = read_all(pipe_fds[0], reply);
     close(pipe_fds[0]);
-    return wait_for(child);
+    if (!replied) kill(child, SIGKILL); // a quit signal: the dialog ends with the game
+    return wait_for(child) && replied;
 }

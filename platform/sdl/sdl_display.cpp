@@ -1,12 +1,10 @@
-// The SDL host's display: opening and closing it, the present (software or GPU) and its pacing
-// and stats, the host's pause, and the choice of video driver.
+// The SDL host's display: opening and closing it, the present (software or GPU), its pacing and
+// its stats.
 #include "platform/frame_pacer.h"
 #include "platform/sdl/sdl_internal.h"
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <thread>
 
 namespace {
@@ -42,32 +40,6 @@ void wait_for_frame_slot(VideoState& v) {
     frame_pacer_wait(&v.pacer, {performance_counter, sleep_microseconds, nullptr});
 }
 
-// SDL falls back to a driver without a screen (offscreen, dummy) when there is no display;
-// such a driver counts only when SDL_VIDEODRIVER names it, as the tests do.
-bool video_driver_shows_anything() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return false;
-    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && std::strstr(asked, driver) != nullptr;
-}
-
-// Unless SDL_VIDEODRIVER names a driver, SDL is offered only the drivers that show a screen,
-// so that without a display it fails at once instead of starting its offscreen driver (which
-// brings up a software GL stack only to be refused).
-void offer_screen_drivers_only() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return;
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const char* name = SDL_GetVideoDriver(i);
-        if (!name || !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy")) continue;
-        if (!drivers.empty()) drivers += ',';
-        drivers += name;
-    }
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
-
 } // namespace
 
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
@@ -75,14 +47,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     VideoState& v = video();
     if (v.window) sdl_display_close();
     if (width <= 0 || height <= 0) return false;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        offer_screen_drivers_only();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        if (!video_driver_shows_anything()) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
-        }
-    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !sdl_video_driver_start()) return false;
     v.width = width;
     v.height = height;
     v.depth = depth;

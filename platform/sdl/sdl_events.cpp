@@ -1,10 +1,9 @@
-// The SDL host's event pump: focus and the host's pause, quit (window, Alt+F4, SIGINT, SIGTERM),
+// The SDL host's event pump: focus and the host's pause, quit (window, Alt+F4, a quit signal),
 // device loss, keys, game controllers, Alt+Enter and the host's own keys.
 #include "platform/host_keys.h"
 #include "platform/key_latch.h"
 #include "platform/sdl/sdl_internal.h"
 
-#include <csignal>
 #include <cstdint>
 
 namespace {
@@ -19,12 +18,6 @@ struct EventState {
 EventState& events() {
     static EventState e{};
     return e;
-}
-
-volatile std::sig_atomic_t quit_signalled = 0;
-
-void on_quit_signal(int) {
-    quit_signalled = 1;
 }
 
 // The event the game sees when the window's focus or the host's pause changed: it stops on a
@@ -94,11 +87,6 @@ int32_t translate(const SDL_Event& e) {
 
 } // namespace
 
-void sdl_install_quit_signals() {
-    std::signal(SIGINT, on_quit_signal);
-    std::signal(SIGTERM, on_quit_signal);
-}
-
 void sdl_events_display_shown() {
     EventState& s = events();
     s.focused = true; // showing the window makes it the active one
@@ -106,10 +94,7 @@ void sdl_events_display_shown() {
 }
 
 int32_t sdl_next_event() {
-    if (quit_signalled) {
-        quit_signalled = 0;
-        return PLATFORM_EVENT_QUIT;
-    }
+    if (sdl_take_quit_signal()) return PLATFORM_EVENT_QUIT;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         const int32_t kind = translate(e);

@@ -100,6 +100,10 @@ void sdl_display_toggle_fullscreen();
 void sdl_display_window_event(const SDL_WindowEvent& event);
 bool sdl_display_mark_lost();
 
+// sdl_video_driver.cpp: starts SDL's video on a driver that shows a screen (any driver when
+// SDL_VIDEODRIVER names one); false when none starts.
+bool sdl_video_driver_start();
+
 // sdl_renderer.cpp: a GPU renderer with a streaming texture of the picture's size. Made only
 // when a render driver is asked for by name (SDL_RENDER_DRIVER) or the machine has a GPU, and
 // kept only when it does not run on the processor; false: use the software path. GL is loaded
@@ -115,9 +119,18 @@ bool sdl_renderer_present(const SdlRenderer& r, const PlatformImage* back,
                           const PlatformGamma* gamma, int32_t width, int32_t height);
 void sdl_renderer_quit();
 
-// sdl_events.cpp: the event pump. SIGINT and SIGTERM become a quit event at the next
-// sdl_next_event; a display just opened has the focus.
+// sdl_signals.cpp: SIGINT, SIGTERM and SIGHUP, installed first of all, become a quit request:
+// sdl_take_quit_signal tells (once) that one came. sdl_wait_readable waits until `fd` can be
+// read (or is closed at the other end); false when a quit signal came first.
 void sdl_install_quit_signals();
+bool sdl_take_quit_signal();
+bool sdl_wait_readable(int fd);
+
+// sdl_message_box.cpp: the message box in a child process; a quit signal ends it.
+int32_t sdl_message_box(const char* caption, int32_t flags, const char* text);
+
+// sdl_events.cpp: the event pump; a quit signal is a quit event at the next sdl_next_event; a
+// display just opened has the focus.
 void sdl_events_display_shown();
 int32_t sdl_next_event();
 bool sdl_has_focus();

@@ -1,5 +1,4 @@
-// The SDL host's record of entries, and its process services: start, message boxes, clock and
-// exit.
+// The SDL host's record of entries, and its process services: start, clock and exit.
 #include "platform/gtk_dialogs/dialogs_helper.h"
 #include "platform/host_folders.h"
 #include "platform/sdl/sdl_internal.h"
@@ -8,34 +7,11 @@ namespace {
 
 // Video starts with the display (sdl_display_open); a host without a display still runs.
 bool sdl_init() {
+    sdl_install_quit_signals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
-    sdl_install_quit_signals();
     sdl_gamepad_init();
     return true;
-}
-
-uint32_t message_box_kind(int32_t flags) {
-    switch (flags & PLATFORM_MB_ICONMASK) {
-    case PLATFORM_MB_ICONHAND:
-        return SDL_MESSAGEBOX_ERROR;
-    case PLATFORM_MB_ICONEXCLAMATION:
-        return SDL_MESSAGEBOX_WARNING;
-    case PLATFORM_MB_ICONASTERISK:
-        return SDL_MESSAGEBOX_INFORMATION;
-    default:
-        return 0;
-    }
-}
-
-// Shown over the display window when there is one; on stderr when no display can show it.
-int32_t sdl_message_box(const char* caption, int32_t flags, const char* text) {
-    PlatformWindow* window = sdl_display_window();
-    if (SDL_ShowSimpleMessageBox(message_box_kind(flags), caption ? caption : "", text ? text : "",
-                                 window ? sdl_window_of(window) : nullptr) != 0) {
-        return platform_message_to_stderr(caption, text);
-    }
-    return PLATFORM_IDOK;
 }
 
 int64_t sdl_counter() {
@@ -58,6 +34,11 @@ void sdl_sleep_ms(int32_t milliseconds) {
 }
 
 } // namespace
+
+// The dialog helper's wait for its reply ends, as every wait of this host does, at a quit signal.
+bool dialogs_helper_wait_readable(int fd) {
+    return sdl_wait_readable(fd);
+}
 
 // Left to the contract's defaults: audio_started (a trace only the headless host keeps).
 extern const Platform sdl_platform = {

@@ -1,4 +1,5 @@
-// Names shared between the browser host's files: the page's display, keys, focus and sound.
+// Names shared between the browser host's files: the page's display, keys, focus, sound and
+// dialogs.
 #pragma once
 
 #include "platform/platform.h"
@@ -27,3 +28,6 @@ bool web_audio_open(PlatformAudioPull pull, void* user);
 // web_convert.cpp: converts `source` (any depth) through `gamma` (null: identity) into RGBA
 // bytes, 4 per pixel, rows `source->width` * 4 bytes apart, alpha opaque.
 void web_convert_image(const PlatformImage* source, const PlatformGamma* gamma, uint8_t* rgba);
+
+// web_dialogs.cpp: the requesters as dialogs in the page.
+bool web_dialog(const PlatformDialogRequest* request, PlatformDialogReply* reply);

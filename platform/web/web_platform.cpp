@@ -22,7 +22,17 @@ EM_ASYNC_JS(void, page_message_box, (const char* caption, const char* text), {
 EM_JS(void, page_exit, (int32_t code), {
     VellanorPage.exit(code);
 });
+
+EM_JS(void, page_configure, (int32_t whole_pixels, int32_t silent), {
+    VellanorPage.configure(whole_pixels !== 0, silent !== 0);
+});
 // clang-format on
+
+// The player's settings the page can honour: whole multiples only (unless the page's own stored
+// setting says otherwise) and no sound. The page keeps its other settings itself.
+void web_configure(const PlatformSettings* settings, PlatformSettingsChanged) {
+    page_configure(settings->integer_scale ? 1 : 0, settings->no_sound ? 1 : 0);
+}
 
 bool web_init() {
     if (!page_ready()) return false;
@@ -61,11 +71,12 @@ void web_sleep_ms(int32_t milliseconds) {
 
 } // namespace
 
-// Windows of a caller's and dialogs are left to the contract's defaults: a page has neither.
+// Windows of a caller's are left to the contract's defaults: a page has none.
 extern const Platform web_platform = {
     .name = "web",
     .description = "the browser: a canvas in the page, Web Audio and the page's keys",
     .init = web_init,
+    .configure = web_configure,
     .display_open = web_display_open,
     .display_close = web_display_close,
     .display_window = web_display_window,
@@ -82,5 +93,7 @@ extern const Platform web_platform = {
     .frequency = web_frequency,
     .sleep_ms = web_sleep_ms,
     .exit = web_exit,
-    // The page's file system, into which the data folder was fetched before the game started.
+    .dialog = web_dialog,
+    // Files: the contract's defaults, the page's file system, into which the data folder was
+    // written before the game started.
 };

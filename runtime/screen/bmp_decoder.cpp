@@ -1,14 +1,13 @@
-// The BMP decoder: the file read through the platform, header first; the rows converted to the
-// display's format.
+// The BMP decoder: the header read through the platform from its own bytes, then the rows it
+// describes into a buffer of their size; the rows converted to the display's format.
 #include "runtime/screen/bmp_decoder.h"
 
+#include "platform/pixel_format.h"
 #include "platform/platform.h"
 #include "runtime/screen/display_state.h"
-#include "platform/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +17,21 @@ namespace {
 // The header fields the loader reads end with the compression field at offset 30.
 constexpr size_t BMP_HEADER_END = 34;
 
-// A BMP file in memory: `size` is the file's size, `bytes` its first bytes up to where its
-// header says the rows end (never past the end of the file).
-struct FileBytes {
+// The largest picture the loader accepts, a side and in all: a header asking for more is refused
+// before its rows are read or anything is allocated, as a decompression bomb would be.
+constexpr int32_t BMP_MAX_SIDE = 16384;
+constexpr int64_t BMP_MAX_PIXELS = int64_t{64} * 1024 * 1024;
+
+// The stored rows of a BMP file in memory: `bytes` holds `size` bytes read from the pixel offset.
+struct RowBytes {
     uint8_t* bytes;
-    size_t size;
+    int64_t size;
+};
+
+// An open BMP file and its size (-1 when the platform cannot tell it).
+struct BmpFile {
+    PlatformFile* handle;
+    int64_t size;
 };
 
 // The header fields of a BMP file.
@@ -73,51 +82,30 @@ bool row_layout(int32_t width, int32_t height, int32_t bytes_per_pixel, RowLayou
     return layout->total <= INT32_MAX;
 }
 
-// Where the rows the header describes end, within a file of `size` bytes; the header's own end
-// when it describes no rows.
-int64_t bmp_extent(const BmpHeader& header, int64_t size) {
-    RowLayout layout;
-    const int32_t bytes_per_pixel = header.bits_per_pixel >= 8 ? header.bits_per_pixel / 8 : 1;
-    if (header.width <= 0 || header.height <= 0 ||
-        !row_layout(header.width, header.height, bytes_per_pixel, &layout)) {
-        return BMP_HEADER_END;
-    }
-    return std::min(size, int64_t{header.pixel_offset} + layout.total);
+// The header asks for no more pixels than the loader accepts.
+bool within_bounds(const BmpHeader& header) {
+    return header.width <= BMP_MAX_SIDE && header.height <= BMP_MAX_SIDE &&
+           int64_t{header.width} * header.height <= BMP_MAX_PIXELS;
 }
 
-// Reads a BMP file through the platform: its header first, and only when that is a BMP's, the
-// bytes up to where the header says its rows end, so a huge file costs no more than its header.
-FileBytes read_bmp_file(const char* path) {
-    FileBytes file = {nullptr, 0};
+// Reads the `layout.total` bytes of rows at the header's pixel offset into a buffer of that
+// size; empty when they do not lie inside the file or cannot be read whole.
+RowBytes read_rows(const BmpFile& file, const BmpHeader& header, const RowLayout& layout) {
+    RowBytes rows = {nullptr, 0};
+    if (int64_t{header.pixel_offset} + layout.total > file.size) return rows;
+    auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.total) + 1));
+    if (!bytes) return rows;
     const Platform* host = platform();
-    PlatformFile* f = host->file_open(path);
-    if (!f) return file;
-    const int64_t size = host->file_size(f);
-    uint8_t head[BMP_HEADER_END];
-    if (size >= int64_t{BMP_HEADER_END} && size <= INT32_MAX &&
-        host->file_read(f, 0, head, BMP_HEADER_END) == int64_t{BMP_HEADER_END} && head[0] == 'B' &&
-        head[1] == 'M') {
-        const int64_t extent = bmp_extent(read_header(head), size);
-        auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(extent) + 1));
-        if (bytes && host->file_read(f, 0, bytes, extent) == extent) {
-            file = {bytes, static_cast<size_t>(size)};
-        } else {
-            std::free(bytes);
-        }
+    if (host->file_read(file.handle, header.pixel_offset, bytes, layout.total) != layout.total) {
+        std::free(bytes);
+        return rows;
     }
-    host->file_close(f);
-    return file;
-}
-
-// The rows the header promises lie inside the file.
-bool rows_inside(const FileBytes& file, const BmpHeader& header, const RowLayout& layout) {
-    return int64_t{header.pixel_offset} + layout.total <= static_cast<int64_t>(file.size);
+    return {bytes, layout.total};
 }
 
 // Source row r (the first stored row is the bottom of the picture) at its place in the target.
-const uint8_t* source_row(const FileBytes& file, const BmpHeader& header, const RowLayout& layout,
-                          int32_t r) {
-    return file.bytes + header.pixel_offset + static_cast<size_t>(layout.stride) * r;
+const uint8_t* source_row(const RowBytes& rows, const RowLayout& layout, int32_t r) {
+    return rows.bytes + static_cast<size_t>(layout.stride) * r;
 }
 
 uint8_t* target_row(const Surface* surface, int32_t r) {
@@ -125,19 +113,19 @@ uint8_t* target_row(const Surface* surface, int32_t r) {
            static_cast<size_t>(surface->height - 1 - r) * static_cast<size_t>(surface->pitch);
 }
 
-void convert_copy_rows(const FileBytes& file, const BmpHeader& header, const RowLayout& layout,
+void convert_copy_rows(const RowBytes& rows, const BmpHeader& header, const RowLayout& layout,
                        Surface* target) {
     for (int32_t r = 0; r < header.height; ++r) {
-        std::memcpy(target_row(target, r), source_row(file, header, layout, r),
+        std::memcpy(target_row(target, r), source_row(rows, layout, r),
                     static_cast<size_t>(layout.row_bytes));
     }
 }
 
 // 24-bit B,G,R to 5-6-5 by truncation.
-void convert_24_to_16(const FileBytes& file, const BmpHeader& header, const RowLayout& layout,
+void convert_24_to_16(const RowBytes& rows, const BmpHeader& header, const RowLayout& layout,
                       Surface* target) {
     for (int32_t r = 0; r < header.height; ++r) {
-        const uint8_t* from = source_row(file, header, layout, r);
+        const uint8_t* from = source_row(rows, layout, r);
         auto* to = reinterpret_cast<uint16_t*>(target_row(target, r));
         for (int32_t i = 0; i < header.width; ++i, from += 3) {
             to[i] = rgb565_pack(from[2], from[1], from[0]);
@@ -146,28 +134,35 @@ void convert_24_to_16(const FileBytes& file, const BmpHeader& header, const RowL
 }
 
 // 24-bit pixels into the low three bytes of 4-byte pixels; the fourth byte is left as it is.
-void convert_24_to_32(const FileBytes& file, const BmpHeader& header, const RowLayout& layout,
+void convert_24_to_32(const RowBytes& rows, const BmpHeader& header, const RowLayout& layout,
                       Surface* target) {
     for (int32_t r = 0; r < header.height; ++r) {
-        const uint8_t* from = source_row(file, header, layout, r);
+        const uint8_t* from = source_row(rows, layout, r);
         uint8_t* to = target_row(target, r);
         for (int32_t i = 0; i < header.width; ++i) std::memcpy(to + i * 4, from + i * 3, 3);
     }
 }
 
 // Mode 2: the raw 8-bit values as a top-down block of `width` bytes a row.
-int32_t load_mask(SpriteSlot& slot, const FileBytes& file, const BmpHeader& header) {
+int32_t load_mask(SpriteSlot& slot, const BmpFile& file, const BmpHeader& header) {
     if (header.bits_per_pixel != 8) return 0;
     slot.depth = MASK_DEPTH;
     RowLayout layout;
     if (!row_layout(header.width, header.height, 1, &layout)) return 0;
-    if (header.compression == 0 && !rows_inside(file, header, layout)) return 0;
+    RowBytes rows = {nullptr, 0};
+    if (header.compression == 0) {
+        rows = read_rows(file, header, layout);
+        if (!rows.bytes) return 0;
+    }
     Surface* block = surface_create(header.width, header.height, 8, true);
-    if (!block) return 0;
-    slot.surface = block;
-    if (header.compression != 0) return 0;
-    convert_copy_rows(file, header, layout, block);
-    return 1;
+    int32_t result = 0;
+    if (block) {
+        slot.surface = block;
+        if (rows.bytes) convert_copy_rows(rows, header, layout, block);
+        result = rows.bytes ? 1 : 0;
+    }
+    std::free(rows.bytes);
+    return result;
 }
 
 bool depth_accepted(int32_t file_depth, int32_t display_depth) {
@@ -176,29 +171,19 @@ bool depth_accepted(int32_t file_depth, int32_t display_depth) {
     return false; // 16- and 32-bit files have no conversion
 }
 
-// Modes 0, 1 and any other: a surface in the display's format.
-int32_t load_surface(SpriteSlot& slot, int32_t mode, const FileBytes& file,
-                     const BmpHeader& header) {
-    const int32_t display_depth = display_state().depth;
-    if (!depth_accepted(header.bits_per_pixel, display_depth)) return 0;
-    RowLayout layout;
-    if (!row_layout(header.width, header.height, header.bits_per_pixel / 8, &layout)) return 0;
-    if (header.compression == 0 && !rows_inside(file, header, layout)) return 0;
-    Surface* surface =
-        surface_create(header.width, header.height, display_depth, mode == SPRITE_MODE_SYSMEM);
-    if (!surface) return 0;
-    slot.surface = surface;
-    if (header.compression != 0) return 0;
+// Converts the rows into a surface of the display's depth.
+int32_t fill_surface(Surface* surface, const RowBytes& rows, const BmpHeader& header,
+                     const RowLayout& layout) {
     if (surface_lock(surface, nullptr, nullptr) != SURFACE_OK) return 0;
-    switch (display_depth) {
+    switch (display_state().depth) {
     case 16:
-        convert_24_to_16(file, header, layout, surface);
+        convert_24_to_16(rows, header, layout, surface);
         break;
     case 32:
-        convert_24_to_32(file, header, layout, surface);
+        convert_24_to_32(rows, header, layout, surface);
         break;
     default: // 8 from 8, 24 from 24: the bytes as they are
-        convert_copy_rows(file, header, layout, surface);
+        convert_copy_rows(rows, header, layout, surface);
         break;
     }
     surface_unlock(surface);
@@ -206,17 +191,49 @@ int32_t load_surface(SpriteSlot& slot, int32_t mode, const FileBytes& file,
     return 1;
 }
 
-int32_t load_from_file(SpriteSlot& slot, int32_t mode, const char* path, const FileBytes& file) {
-    if (file.size < 2 || file.bytes[0] != 'B' || file.bytes[1] != 'M') return 0;
-    if (file.size < BMP_HEADER_END) return 0; // nothing describes the picture
-    const BmpHeader header = read_header(file.bytes);
+// Modes 0, 1 and any other: a surface in the display's format.
+int32_t load_surface(SpriteSlot& slot, int32_t mode, const BmpFile& file, const BmpHeader& header) {
+    const int32_t display_depth = display_state().depth;
+    if (!depth_accepted(header.bits_per_pixel, display_depth)) return 0;
+    RowLayout layout;
+    if (!row_layout(header.width, header.height, header.bits_per_pixel / 8, &layout)) return 0;
+    RowBytes rows = {nullptr, 0};
+    if (header.compression == 0) {
+        rows = read_rows(file, header, layout);
+        if (!rows.bytes) return 0;
+    }
+    Surface* surface =
+        surface_create(header.width, header.height, display_depth, mode == SPRITE_MODE_SYSMEM);
+    int32_t result = 0;
+    if (surface) {
+        slot.surface = surface;
+        if (rows.bytes) result = fill_surface(surface, rows, header, layout);
+    }
+    std::free(rows.bytes);
+    return result;
+}
+
+// Reads the header from the file's own first bytes: false when it is not a BMP's.
+bool read_bmp_header(const BmpFile& file, BmpHeader* header) {
+    uint8_t head[BMP_HEADER_END];
+    if (file.size < int64_t{BMP_HEADER_END}) return false; // nothing describes the picture
+    if (platform()->file_read(file.handle, 0, head, BMP_HEADER_END) != int64_t{BMP_HEADER_END})
+        return false;
+    if (head[0] != 'B' || head[1] != 'M') return false;
+    *header = read_header(head);
+    return true;
+}
+
+int32_t load_from_file(SpriteSlot& slot, int32_t mode, const char* path, const BmpFile& file) {
+    BmpHeader header;
+    if (!read_bmp_header(file, &header)) return 0;
     slot.width = header.width;
     slot.height = header.height;
     slot.depth = header.bits_per_pixel;
     slot.mode = mode;
     std::free(slot.path); // a copy an earlier failed load left behind
     slot.path = copy_text(path);
-    if (header.width <= 0 || header.height <= 0) return 0;
+    if (header.width <= 0 || header.height <= 0 || !within_bounds(header)) return 0;
     if (mode == SPRITE_MODE_MASK) return load_mask(slot, file, header);
     return load_surface(slot, mode, file, header);
 }
@@ -224,9 +241,11 @@ int32_t load_from_file(SpriteSlot& slot, int32_t mode, const char* path, const F
 } // namespace
 
 int32_t bmp_load(SpriteSlot& slot, int32_t mode, const char* path) {
-    const FileBytes file = read_bmp_file(path);
-    if (!file.bytes) return 0;
+    const Platform* host = platform();
+    PlatformFile* handle = host->file_open(path);
+    if (!handle) return 0;
+    const BmpFile file = {handle, host->file_size(handle)};
     const int32_t result = load_from_file(slot, mode, path, file);
-    std::free(file.bytes);
+    host->file_close(handle);
     return result;
 }

@@ -5,23 +5,21 @@
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
-#include <cstring>
-
 namespace {
 
 // The part of a shape that lies on the screen: `width` x `height` pixels at (x, y) on the
 // target and at (left, top) in the shape.
-struct FxBlock {
+struct FxClip {
     int32_t x, y, left, top, width, height;
 };
 
 // Clips a shape of w x h pixels at (x, y) as sprite drawing does; false when nothing is left.
 bool clip_block(int32_t x, int32_t y, int32_t w, int32_t h, int32_t screen_width,
-                int32_t screen_height, FxBlock* block) {
+                int32_t screen_height, FxClip* clip) {
     SurfaceRect part;
     if (!screen_clip(screen_width, screen_height, &x, &y, w, h, &part)) return false;
     if (part.right - part.left <= 0 || part.bottom - part.top <= 0) return false;
-    *block = {x, y, part.left, part.top, part.right - part.left, part.bottom - part.top};
+    *clip = {x, y, part.left, part.top, part.right - part.left, part.bottom - part.top};
     return true;
 }
 
@@ -47,36 +45,48 @@ bool lock(Surface* surface, Locked* locked) {
     return surface && surface_lock(surface, &locked->pixels, &locked->pitch) == SURFACE_OK;
 }
 
-template <typename Pixel> Pixel* pixel_at(const Locked& locked, int32_t x, int32_t y) {
-    return reinterpret_cast<Pixel*>(locked.pixels + int64_t{y} * locked.pitch +
-                                    int64_t{x} * static_cast<int64_t>(sizeof(Pixel)));
+uint8_t* byte_at(const Locked& locked, int32_t x, int32_t y, int32_t bytes_per_pixel) {
+    return locked.pixels + int64_t{y} * locked.pitch + int64_t{x} * bytes_per_pixel;
 }
 
-// Runs `kernel(in, out, row)` over the block's rows: straight into the target while buffered,
-// otherwise into the work surface at the same place, each row then copied back onto the
-// target by `copy_back(target, work, row)` at the pixels the kernel changed.
-template <typename Pixel, typename Kernel, typename CopyBack>
-void run_block(DisplayState& d, const Locked& target, const FxBlock& b, Kernel kernel,
-               CopyBack copy_back) {
-    if (d.buffered || d.drawing_target == d.work_surface) {
-        for (int32_t r = 0; r < b.height; ++r) {
-            Pixel* row = pixel_at<Pixel>(target, b.x, b.y + r);
-            kernel(row, row, r);
-        }
-        return;
-    }
+// How a member places its results: `staged` ones go through the work surface unless drawing is
+// buffered (or already into the work surface); the others straight into the target.
+enum class Placement { staged, direct };
+
+// The common frame of the members, after the shape is found: lock the target, branch on the
+// depth, stage through the work surface where the placement asks it, run `apply(kernels,
+// block)` over the clipped block, unlock. `shape` is the shape's pixel at the clip's corner.
+template <typename Apply>
+void run_effect(DisplayState& d, Surface* target_surface, const FxClip& c, const uint8_t* shape,
+                int64_t shape_pitch, Placement placement, Apply apply) {
+    Locked target{};
+    if (!lock(target_surface, &target)) return;
+    const FxBlockKernels* kernels = fx_block_kernels(fx_kernels(), target_surface->depth);
+    const int32_t bytes = target_surface->depth / 8;
+    FxBlock block{byte_at(target, c.x, c.y, bytes),
+                  target.pitch,
+                  nullptr,
+                  0,
+                  shape,
+                  shape_pitch,
+                  c.width,
+                  c.height};
     Surface* work_surface = d.work_surface;
+    const bool staged = kernels && placement == Placement::staged && !d.buffered &&
+                        d.drawing_target != work_surface;
     Locked work{};
-    if (!work_surface || work_surface->depth != d.drawing_target->depth ||
-        !lock(work_surface, &work))
+    if (staged && (!work_surface || work_surface->depth != target_surface->depth ||
+                   !lock(work_surface, &work))) {
+        surface_unlock(target_surface);
         return;
-    for (int32_t r = 0; r < b.height; ++r) {
-        Pixel* target_row = pixel_at<Pixel>(target, b.x, b.y + r);
-        Pixel* work_row = pixel_at<Pixel>(work, b.x, b.y + r);
-        kernel(target_row, work_row, r);
-        copy_back(target_row, work_row, r);
     }
-    surface_unlock(work_surface);
+    if (staged) {
+        block.work = byte_at(work, c.x, c.y, bytes);
+        block.work_pitch = work.pitch;
+    }
+    if (kernels) apply(*kernels, block);
+    if (staged) surface_unlock(work_surface);
+    surface_unlock(target_surface);
 }
 
 // The mask sprite of a slot, or null when the slot is empty or holds a surface sprite.
@@ -86,68 +96,22 @@ Surface* mask_of(int32_t slot) {
     return s->surface;
 }
 
-enum class MaskMember { light, shadow, fill };
-
-// The common frame of the mask members: check the slot, ensure the work surface, clip, lock,
-// branch on the depth, run the kernel, unlock.
-void mask_effect(int32_t slot, int32_t x, int32_t y, MaskMember member, uint32_t colour) {
+// The members shaped by a mask: check the slot, ensure the work surface, clip, then the common
+// frame with the mask's rows as the shape.
+template <typename Apply>
+void mask_effect(int32_t slot, int32_t x, int32_t y, Placement placement, Apply apply) {
     Surface* mask = mask_of(slot);
     if (!mask) return;
     DisplayState& d = display_state();
     ensure_work_surface(d);
     Surface* target_surface = d.drawing_target;
     if (!target_surface) return;
-    FxBlock b{};
+    FxClip c{};
     if (!clip_block(x, y, mask->width, mask->height, target_surface->width, target_surface->height,
-                    &b))
+                    &c))
         return;
-    Locked target{};
-    if (!lock(target_surface, &target)) return;
-
-    const FxKernels& k = fx_kernels();
-    const FxOffsets tint = fx_offsets(d.light_tint[0], d.light_tint[1], d.light_tint[2]);
-    const uint8_t unchanged = member == MaskMember::light ? 128 : 0;
-    auto mask_row = [&](int32_t r) {
-        return mask->pixels + int64_t{b.top + r} * mask->pitch + b.left;
-    };
-    if (target_surface->depth == 16) {
-        if (member == MaskMember::fill) {
-            for (int32_t r = 0; r < b.height; ++r)
-                k.fill16(pixel_at<uint16_t>(target, b.x, b.y + r), mask_row(r), b.width,
-                         static_cast<uint16_t>(colour));
-        } else {
-            run_block<uint16_t>(
-                d, target, b,
-                [&](const uint16_t* in, uint16_t* out, int32_t r) {
-                    if (member == MaskMember::light)
-                        k.light16(in, out, mask_row(r), b.width, tint);
-                    else
-                        k.shadow16(in, out, mask_row(r), b.width);
-                },
-                [&](uint16_t* t, const uint16_t* w, int32_t r) {
-                    k.copy_masked16(t, w, mask_row(r), b.width, unchanged);
-                });
-        }
-    } else if (target_surface->depth == 32) {
-        if (member == MaskMember::fill) {
-            for (int32_t r = 0; r < b.height; ++r)
-                k.fill32(pixel_at<uint32_t>(target, b.x, b.y + r), mask_row(r), b.width,
-                         colour & 0x00FFFFFF);
-        } else {
-            run_block<uint32_t>(
-                d, target, b,
-                [&](const uint32_t* in, uint32_t* out, int32_t r) {
-                    if (member == MaskMember::light)
-                        k.light32(in, out, mask_row(r), b.width, tint);
-                    else
-                        k.shadow32(in, out, mask_row(r), b.width);
-                },
-                [&](uint32_t* t, const uint32_t* w, int32_t r) {
-                    k.copy_masked32(t, w, mask_row(r), b.width, unchanged);
-                });
-        }
-    }
-    surface_unlock(target_surface);
+    const uint8_t* shape = mask->pixels + int64_t{c.top} * mask->pitch + c.left;
+    run_effect(d, target_surface, c, shape, mask->pitch, placement, apply);
 }
 
 } // namespace
@@ -170,11 +134,15 @@ void fx_end_buffered() {
 }
 
 void fx_shadow(int32_t slot, int32_t x, int32_t y) {
-    mask_effect(slot, x, y, MaskMember::shadow, 0);
+    mask_effect(slot, x, y, Placement::staged,
+                [](const FxBlockKernels& k, const FxBlock& b) { k.shadow(b); });
 }
 
 void fx_light_map(int32_t slot, int32_t x, int32_t y) {
-    mask_effect(slot, x, y, MaskMember::light, 0);
+    const int32_t* tint = display_state().light_tint;
+    const FxOffsets offsets = fx_offsets(tint[0], tint[1], tint[2]);
+    mask_effect(slot, x, y, Placement::staged,
+                [&](const FxBlockKernels& k, const FxBlock& b) { k.light(b, offsets); });
 }
 
 void fx_set_light_tint(int32_t red, int32_t green, int32_t blue) {
@@ -187,7 +155,9 @@ void fx_set_light_tint(int32_t red, int32_t green, int32_t blue) {
 void fx_fill_mask(int32_t slot, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
     const int32_t depth =
         display_state().drawing_target ? display_state().drawing_target->depth : 0;
-    mask_effect(slot, x, y, MaskMember::fill, surface_pack_colour(depth, red, green, blue));
+    const uint32_t colour = surface_pack_colour(depth, red, green, blue) & 0x00FFFFFF;
+    mask_effect(slot, x, y, Placement::direct,
+                [&](const FxBlockKernels& k, const FxBlock& b) { k.fill(b, colour); });
 }
 
 void fx_brighten_rect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t red,
@@ -196,33 +166,11 @@ void fx_brighten_rect(int32_t x, int32_t y, int32_t width, int32_t height, int32
     ensure_work_surface(d);
     Surface* target_surface = d.drawing_target;
     if (!target_surface) return;
-    FxBlock b{};
-    if (!clip_block(x, y, width, height, target_surface->width, target_surface->height, &b)) return;
-    Locked target{};
-    if (!lock(target_surface, &target)) return;
-
-    const FxKernels& k = fx_kernels();
+    FxClip c{};
+    if (!clip_block(x, y, width, height, target_surface->width, target_surface->height, &c)) return;
     const FxOffsets add = fx_offsets(red, green, blue);
-    if (target_surface->depth == 16) {
-        run_block<uint16_t>(
-            d, target, b,
-            [&](const uint16_t* in, uint16_t* out, int32_t) {
-                k.brighten16(in, out, b.width, add);
-            },
-            [&](uint16_t* t, const uint16_t* w, int32_t) {
-                std::memcpy(t, w, static_cast<size_t>(b.width) * sizeof(uint16_t));
-            });
-    } else if (target_surface->depth == 32) {
-        run_block<uint32_t>(
-            d, target, b,
-            [&](const uint32_t* in, uint32_t* out, int32_t) {
-                k.brighten32(in, out, b.width, add);
-            },
-            [&](uint32_t* t, const uint32_t* w, int32_t) {
-                std::memcpy(t, w, static_cast<size_t>(b.width) * sizeof(uint32_t));
-            });
-    }
-    surface_unlock(target_surface);
+    run_effect(d, target_surface, c, nullptr, 0, Placement::staged,
+               [&](const FxBlockKernels& k, const FxBlock& b) { k.brighten(b, add); });
 }
 
 void fx_translucent(int32_t slot, int32_t x, int32_t y, int32_t alpha) {
@@ -238,40 +186,14 @@ void fx_translucent(int32_t slot, int32_t x, int32_t y, int32_t alpha) {
     Surface* target_surface = d.drawing_target;
     // A sprite made for a display of another depth cannot be read as this one's pixels.
     if (!target_surface || sprite_surface->depth != target_surface->depth) return;
-    FxBlock b{};
+    FxClip c{};
     if (!clip_block(x, y, sprite_surface->width, sprite_surface->height, target_surface->width,
-                    target_surface->height, &b))
+                    target_surface->height, &c))
         return;
     Locked sprite{};
     if (!lock(sprite_surface, &sprite)) return;
-    Locked target{};
-    if (!lock(target_surface, &target)) {
-        surface_unlock(sprite_surface);
-        return;
-    }
-
-    const FxKernels& k = fx_kernels();
-    if (target_surface->depth == 16) {
-        auto sprite_row = [&](int32_t r) { return pixel_at<uint16_t>(sprite, b.left, b.top + r); };
-        run_block<uint16_t>(
-            d, target, b,
-            [&](const uint16_t* in, uint16_t* out, int32_t r) {
-                k.translucent16(sprite_row(r), in, out, b.width, blend);
-            },
-            [&](uint16_t* t, const uint16_t* w, int32_t r) {
-                k.copy_keyed16(t, w, sprite_row(r), b.width);
-            });
-    } else if (target_surface->depth == 32) {
-        auto sprite_row = [&](int32_t r) { return pixel_at<uint32_t>(sprite, b.left, b.top + r); };
-        run_block<uint32_t>(
-            d, target, b,
-            [&](const uint32_t* in, uint32_t* out, int32_t r) {
-                k.translucent32(sprite_row(r), in, out, b.width, blend);
-            },
-            [&](uint32_t* t, const uint32_t* w, int32_t r) {
-                k.copy_keyed32(t, w, sprite_row(r), b.width);
-            });
-    }
-    surface_unlock(target_surface);
+    const uint8_t* shape = byte_at(sprite, c.left, c.top, sprite_surface->depth / 8);
+    run_effect(d, target_surface, c, shape, sprite.pitch, Placement::staged,
+               [&](const FxBlockKernels& k, const FxBlock& b) { k.translucent(b, blend); });
     surface_unlock(sprite_surface);
 }

@@ -141,6 +141,83 @@ void copy_keyed_scalar(Pixel* target, const Pixel* work, const Pixel* sprite, in
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Block forms: the rows of a block, each through one kernel and, with a work surface, its
+// copy-back, the row functions given at compile time so that every set calls them directly.
+
+template <typename Pixel> Pixel* block_row(uint8_t* base, int64_t pitch, int32_t r) {
+    return reinterpret_cast<Pixel*>(base + pitch * r);
+}
+
+template <typename Shape> const Shape* shape_row(const uint8_t* base, int64_t pitch, int32_t r) {
+    return base ? reinterpret_cast<const Shape*>(base + pitch * r) : nullptr;
+}
+
+// kernel(in, out, shape) on every row: in place, or into the work row and then copied back
+// onto the target by copy_back(target, work, shape).
+template <typename Pixel, typename Shape, typename Kernel, typename CopyBack>
+inline void each_row(const FxBlock& b, Kernel kernel, CopyBack copy_back) {
+    for (int32_t r = 0; r < b.rows; ++r) {
+        Pixel* target = block_row<Pixel>(b.target, b.target_pitch, r);
+        const Shape* shape = shape_row<Shape>(b.shape, b.shape_pitch, r);
+        if (!b.work) {
+            kernel(target, target, shape);
+            continue;
+        }
+        Pixel* work = block_row<Pixel>(b.work, b.work_pitch, r);
+        kernel(target, work, shape);
+        copy_back(target, work, shape);
+    }
+}
+
+template <typename Pixel, auto Light, auto CopyMasked>
+void light_block(const FxBlock& b, const FxOffsets& tint) {
+    each_row<Pixel, uint8_t>(
+        b, [&](const Pixel* in, Pixel* out, const uint8_t* m) { Light(in, out, m, b.width, tint); },
+        [&](Pixel* t, const Pixel* w, const uint8_t* m) { CopyMasked(t, w, m, b.width, 128); });
+}
+
+template <typename Pixel, auto Shadow, auto CopyMasked> void shadow_block(const FxBlock& b) {
+    each_row<Pixel, uint8_t>(
+        b, [&](const Pixel* in, Pixel* out, const uint8_t* m) { Shadow(in, out, m, b.width); },
+        [&](Pixel* t, const Pixel* w, const uint8_t* m) { CopyMasked(t, w, m, b.width, 0); });
+}
+
+template <typename Pixel, auto Fill> void fill_block(const FxBlock& b, uint32_t colour) {
+    for (int32_t r = 0; r < b.rows; ++r) {
+        Fill(block_row<Pixel>(b.target, b.target_pitch, r),
+             shape_row<uint8_t>(b.shape, b.shape_pitch, r), b.width, static_cast<Pixel>(colour));
+    }
+}
+
+template <typename Pixel, auto Brighten>
+void brighten_block(const FxBlock& b, const FxOffsets& add) {
+    each_row<Pixel, uint8_t>(
+        b, [&](const Pixel* in, Pixel* out, const uint8_t*) { Brighten(in, out, b.width, add); },
+        [&](Pixel* t, const Pixel* w, const uint8_t*) {
+            std::memcpy(t, w, static_cast<size_t>(b.width) * sizeof(Pixel));
+        });
+}
+
+template <typename Pixel, auto Translucent, auto CopyKeyed>
+void translucent_block(const FxBlock& b, const FxBlend& blend) {
+    each_row<Pixel, Pixel>(
+        b,
+        [&](const Pixel* in, Pixel* out, const Pixel* s) {
+            Translucent(s, in, out, b.width, blend);
+        },
+        [&](Pixel* t, const Pixel* w, const Pixel* s) { CopyKeyed(t, w, s, b.width); });
+}
+
+// The block table of one depth from that depth's row functions.
+template <typename Pixel, auto Light, auto Shadow, auto Fill, auto Brighten, auto Translucent,
+          auto CopyMasked, auto CopyKeyed>
+constexpr FxBlockKernels block_kernels() {
+    return {light_block<Pixel, Light, CopyMasked>, shadow_block<Pixel, Shadow, CopyMasked>,
+            fill_block<Pixel, Fill>, brighten_block<Pixel, Brighten>,
+            translucent_block<Pixel, Translucent, CopyKeyed>};
+}
+
 const FxKernels scalar_kernels{
     "scalar",
     light16_scalar,
@@ -157,6 +234,12 @@ const FxKernels scalar_kernels{
     copy_masked_scalar<uint32_t>,
     copy_keyed_scalar<uint16_t>,
     copy_keyed_scalar<uint32_t>,
+    {block_kernels<uint16_t, light16_scalar, shadow16_scalar, fill16_scalar, brighten16_scalar,
+                   translucent16_scalar, copy_masked_scalar<uint16_t>,
+                   copy_keyed_scalar<uint16_t>>(),
+     block_kernels<uint32_t, light32_scalar, shadow32_scalar, fill32_scalar, brighten32_scalar,
+                   translucent32_scalar, copy_masked_scalar<uint32_t>,
+                   copy_keyed_scalar<uint32_t>>()},
 };
 
 #ifdef VECTOR_SSE2_BASELINE
@@ -443,12 +526,25 @@ const FxKernels sse2_kernels{
     copy_masked32_sse2,
     copy_keyed16_sse2,
     copy_keyed32_sse2,
+    {block_kernels<uint16_t, light16_sse2, shadow16_sse2, fill16_sse2, brighten16_sse2,
+                   translucent16_sse2, copy_masked16_sse2, copy_keyed16_sse2>(),
+     block_kernels<uint32_t, light32_sse2, shadow32_sse2, fill32_sse2, brighten32_sse2,
+                   translucent32_sse2, copy_masked32_sse2, copy_keyed32_sse2>()},
 };
 
 // ---------------------------------------------------------------------------------------------
 // AVX2: sixteen 16-bit pixels a step; the 32-bit kernels stay with SSE2.
 
 #define FX_AVX2 VECTOR_TARGET_AVX2
+// A block loop with every kernel and rest it calls compiled into it (GCC and clang).
+#define FX_AVX2_BLOCK VECTOR_TARGET_AVX2 __attribute__((flatten))
+
+// Clears the upper halves of the YMM registers before SSE2 code runs: the compiler omits it on
+// a tail call, and legacy SSE instructions after 256-bit ones run several times slower until
+// something clears them.
+FX_AVX2 inline void leave_avx2() {
+    _mm256_zeroupper();
+}
 
 FX_AVX2 inline __m256i load256(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
@@ -491,6 +587,7 @@ FX_AVX2 void light16_avx2(const uint16_t* in, uint16_t* out, const uint8_t* mask
         const __m256i keep = _mm256_cmpeq_epi16(m, set16(128));
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     light16_sse2(in + i, out + i, mask + i, n - i, tint);
 }
 
@@ -502,6 +599,7 @@ FX_AVX2 void shadow16_avx2(const uint16_t* in, uint16_t* out, const uint8_t* mas
         const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256());
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     shadow16_sse2(in + i, out + i, mask + i, n - i);
 }
 
@@ -512,6 +610,7 @@ FX_AVX2 void fill16_avx2(uint16_t* out, const uint8_t* mask, int32_t n, uint16_t
         const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256());
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     fill16_sse2(out + i, mask + i, n - i, colour);
 }
 
@@ -520,6 +619,7 @@ FX_AVX2 void brighten16_avx2(const uint16_t* in, uint16_t* out, int32_t n, const
     int32_t i = 0;
     for (; i + 16 <= n; i += 16)
         store256(out + i, offset_pixels16_avx2(load256(in + i), zero, add));
+    leave_avx2();
     brighten16_sse2(in + i, out + i, n - i, add);
 }
 
@@ -562,6 +662,7 @@ FX_AVX2 void translucent16_avx2(const uint16_t* sprite, const uint16_t* in, uint
         const __m256i keep = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
         store256(out + i, select256(keep, load256(out + i), fresh));
     }
+    leave_avx2();
     translucent16_sse2(sprite + i, in + i, out + i, n - i, blend);
 }
 
@@ -573,6 +674,7 @@ FX_AVX2 void copy_masked16_avx2(uint16_t* target, const uint16_t* work, const ui
         const __m256i keep = _mm256_cmpeq_epi16(load_mask16(mask + i), same);
         store256(target + i, select256(keep, load256(target + i), load256(work + i)));
     }
+    leave_avx2();
     copy_masked16_sse2(target + i, work + i, mask + i, n - i, unchanged);
 }
 
@@ -583,7 +685,31 @@ FX_AVX2 void copy_keyed16_avx2(uint16_t* target, const uint16_t* work, const uin
         const __m256i keep = _mm256_cmpeq_epi16(load256(sprite + i), _mm256_setzero_si256());
         store256(target + i, select256(keep, load256(target + i), load256(work + i)));
     }
+    leave_avx2();
     copy_keyed16_sse2(target + i, work + i, sprite + i, n - i);
+}
+
+// The 16-bit blocks compiled for AVX2 as a whole, so that the rows' kernels and their SSE2
+// rests are taken into one loop instead of a chain of calls per row.
+FX_AVX2_BLOCK void light16_block_avx2(const FxBlock& b, const FxOffsets& tint) {
+    light_block<uint16_t, light16_avx2, copy_masked16_avx2>(b, tint);
+}
+FX_AVX2_BLOCK void shadow16_block_avx2(const FxBlock& b) {
+    shadow_block<uint16_t, shadow16_avx2, copy_masked16_avx2>(b);
+}
+FX_AVX2_BLOCK void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
+    fill_block<uint16_t, fill16_avx2>(b, colour);
+}
+FX_AVX2_BLOCK void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
+    brighten_block<uint16_t, brighten16_avx2>(b, add);
+}
+FX_AVX2_BLOCK void translucent16_block_avx2(const FxBlock& b, const FxBlend& blend) {
+    translucent_block<uint16_t, translucent16_avx2, copy_keyed16_avx2>(b, blend);
+}
+
+constexpr FxBlockKernels avx2_blocks16() {
+    return {light16_block_avx2, shadow16_block_avx2, fill16_block_avx2, brighten16_block_avx2,
+            translucent16_block_avx2};
 }
 
 const FxKernels avx2_kernels{
@@ -602,6 +728,9 @@ const FxKernels avx2_kernels{
     copy_masked32_sse2,
     copy_keyed16_avx2,
     copy_keyed32_sse2,
+    {avx2_blocks16(),
+     block_kernels<uint32_t, light32_sse2, shadow32_sse2, fill32_sse2, brighten32_sse2,
+                   translucent32_sse2, copy_masked32_sse2, copy_keyed32_sse2>()},
 };
 
 bool has_avx2() {
@@ -664,6 +793,12 @@ FxBlend fx_blend(int32_t alpha) {
     blend.inverse_shift = b.shift;
     blend.exact = a.exact && b.exact;
     return blend;
+}
+
+const FxBlockKernels* fx_block_kernels(const FxKernels& set, int32_t depth) {
+    if (depth == 16) return &set.blocks[0];
+    if (depth == 32) return &set.blocks[1];
+    return nullptr;
 }
 
 const FxKernels& fx_kernels_scalar() {

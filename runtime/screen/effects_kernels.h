@@ -28,6 +28,29 @@ struct FxBlend {
 // Clamps the opacity as fx_translucent does: -1 asks for the even mix, then 1..255.
 FxBlend fx_blend(int32_t alpha);
 
+// A block of rows for the block kernels: the target's rows; the work surface's rows at the same
+// place, or null for results straight into the target; the shape's rows (mask bytes or sprite
+// pixels, none for a brightened rectangle).
+struct FxBlock {
+    uint8_t* target;
+    int64_t target_pitch;
+    uint8_t* work;
+    int64_t work_pitch;
+    const uint8_t* shape;
+    int64_t shape_pitch;
+    int32_t width, rows;
+};
+
+// The effects over a block at one pixel depth. With a work surface, each row's results go to
+// the work row and then onto the target at the pixels the kernel changed.
+struct FxBlockKernels {
+    void (*light)(const FxBlock& block, const FxOffsets& tint);
+    void (*shadow)(const FxBlock& block);
+    void (*fill)(const FxBlock& block, uint32_t colour); // always straight into the target
+    void (*brighten)(const FxBlock& block, const FxOffsets& add);
+    void (*translucent)(const FxBlock& block, const FxBlend& blend);
+};
+
 // Each kernel handles `n` pixels of one row. Results go to `out` only at the pixels the kernel
 // changes; `in` and `out` may be the same row.
 struct FxKernels {
@@ -59,7 +82,12 @@ struct FxKernels {
                           uint8_t unchanged);
     void (*copy_keyed16)(uint16_t* target, const uint16_t* work, const uint16_t* sprite, int32_t n);
     void (*copy_keyed32)(uint32_t* target, const uint32_t* work, const uint32_t* sprite, int32_t n);
+    // The block forms of the kernels above: [0] 16 bits, [1] 32 bits.
+    FxBlockKernels blocks[2];
 };
+
+// The block kernels of `set` for a display of `depth` bits; null for depths the effects leave.
+const FxBlockKernels* fx_block_kernels(const FxKernels& set, int32_t depth);
 
 // The fastest set this processor runs (chosen once).
 const FxKernels& fx_kernels();

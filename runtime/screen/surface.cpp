@@ -1,6 +1,7 @@
 // Our surfaces: creation, locking, the blitter (opaque and keyed), fills, and display loss.
 #include "runtime/screen/surface.h"
 
+#include "runtime/screen/blit_kernels.h"
 #include "runtime/screen/vector_support.h"
 
 #include <cstdint>
@@ -36,87 +37,6 @@ uint8_t* row_at(const Surface* surface, int32_t x, int32_t y) {
 bool rect_inside(const SurfaceRect& rect, int32_t width, int32_t height) {
     return rect.left >= 0 && rect.top >= 0 && rect.right <= width && rect.bottom <= height &&
            rect.left <= rect.right && rect.top <= rect.bottom;
-}
-
-// Keyed copies of one row: source pixels of value 0 leave the target as it is.
-
-void keyed_row_8(uint8_t* target, const uint8_t* source, int32_t count) {
-    int32_t i = 0;
-#ifdef VECTOR_SSE2_BASELINE
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= count; i += 16) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-        __m128i transparent = _mm_cmpeq_epi8(s, zero);
-        d = _mm_or_si128(_mm_and_si128(transparent, d), s);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), d);
-    }
-#endif
-    for (; i < count; ++i) {
-        if (source[i] != 0) target[i] = source[i];
-    }
-}
-
-void keyed_row_16(uint8_t* target_bytes, const uint8_t* source_bytes, int32_t count) {
-    int32_t i = 0;
-#ifdef VECTOR_SSE2_BASELINE
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= count; i += 8) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_bytes + i * 2));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target_bytes + i * 2));
-        __m128i transparent = _mm_cmpeq_epi16(s, zero);
-        d = _mm_or_si128(_mm_and_si128(transparent, d), s);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target_bytes + i * 2), d);
-    }
-#endif
-    for (; i < count; ++i) {
-        uint16_t s;
-        std::memcpy(&s, source_bytes + i * 2, 2);
-        if (s != 0) std::memcpy(target_bytes + i * 2, &s, 2);
-    }
-}
-
-void keyed_row_24(uint8_t* target, const uint8_t* source, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* s = source + i * 3;
-        if (s[0] | s[1] | s[2]) std::memcpy(target + i * 3, s, 3);
-    }
-}
-
-void keyed_row_32(uint8_t* target_bytes, const uint8_t* source_bytes, int32_t count) {
-    int32_t i = 0;
-#ifdef VECTOR_SSE2_BASELINE
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= count; i += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_bytes + i * 4));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target_bytes + i * 4));
-        __m128i transparent = _mm_cmpeq_epi32(s, zero);
-        d = _mm_or_si128(_mm_and_si128(transparent, d), s);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target_bytes + i * 4), d);
-    }
-#endif
-    for (; i < count; ++i) {
-        uint32_t s;
-        std::memcpy(&s, source_bytes + i * 4, 4);
-        if (s != 0) std::memcpy(target_bytes + i * 4, &s, 4);
-    }
-}
-
-void keyed_row(int32_t depth, uint8_t* target, const uint8_t* source, int32_t count) {
-    switch (depth) {
-    case 8:
-        keyed_row_8(target, source, count);
-        break;
-    case 16:
-        keyed_row_16(target, source, count);
-        break;
-    case 24:
-        keyed_row_24(target, source, count);
-        break;
-    default:
-        keyed_row_32(target, source, count);
-        break;
-    }
 }
 
 // An opaque row: short rows (a 32-pixel tile is 64 bytes) in 16-byte steps, which costs far
@@ -230,21 +150,21 @@ int32_t surface_blt_fast(Surface* target, int32_t x, int32_t y, const Surface* s
     const bool whole_rows =
         columns == source->width && columns == target->width && source->pitch == target->pitch;
     if (!transparent_zero && whole_rows) { // one block: the rows follow each other in both
-        std::memcpy(row_at(target, 0, y), row_at(source, 0, rect.top),
-                    static_cast<size_t>(target->pitch) * static_cast<size_t>(rows));
+        blit_kernels().copy(row_at(target, 0, y), row_at(source, 0, rect.top),
+                            static_cast<size_t>(target->pitch) * static_cast<size_t>(rows));
         return SURFACE_OK;
     }
     uint8_t* to = row_at(target, x, y);
     const uint8_t* from = row_at(source, rect.left, rect.top);
     const auto target_pitch = static_cast<size_t>(target->pitch);
     const auto source_pitch = static_cast<size_t>(source->pitch);
-    for (int32_t r = 0; r < rows; ++r, to += target_pitch, from += source_pitch) {
-        if (transparent_zero) {
-            keyed_row(target->depth, to, from, columns);
-        } else {
-            copy_row(to, from, row_bytes);
-        }
+    if (transparent_zero) {
+        blit_kernels().keyed[bytes_per_pixel(target->depth)](
+            {to, target_pitch, from, source_pitch, columns, rows});
+        return SURFACE_OK;
     }
+    for (int32_t r = 0; r < rows; ++r, to += target_pitch, from += source_pitch)
+        copy_row(to, from, row_bytes);
     return SURFACE_OK;
 }
 
@@ -284,6 +204,11 @@ int32_t surface_copy(Surface* target, const Surface* source) {
     }
     const size_t row_bytes =
         static_cast<size_t>(target->width) * static_cast<size_t>(bytes_per_pixel(target->depth));
+    if (target->pitch == source->pitch && static_cast<size_t>(target->pitch) == row_bytes) {
+        blit_kernels().copy(target->pixels, source->pixels,
+                            row_bytes * static_cast<size_t>(target->height));
+        return SURFACE_OK;
+    }
     for (int32_t r = 0; r < target->height; ++r) {
         std::memcpy(row_at(target, 0, r), row_at(source, 0, r), row_bytes);
     }

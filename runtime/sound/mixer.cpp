@@ -51,27 +51,56 @@ template <int Bits, int Channels> void mix_voice(MixerVoice* voice, int32_t* mix
     if (voice->position >= end) voice->playing = false;
 }
 
-void mix_any(MixerVoice* voice, int32_t* mix, int32_t frames) {
-    if (voice->bits == 8) {
-        if (voice->channels == 2) {
-            mix_voice<8, 2>(voice, mix, frames);
-        } else {
-            mix_voice<8, 1>(voice, mix, frames);
-        }
-    } else {
-        if (voice->channels == 2) {
-            mix_voice<16, 2>(voice, mix, frames);
-        } else {
-            mix_voice<16, 1>(voice, mix, frames);
-        }
+// A voice at the output rate: source frames map one to one onto output frames, with no
+// fraction to interpolate, so the run to mix is worked out once and the loop is plain adds.
+template <int Bits, int Channels>
+void mix_same_rate(MixerVoice* voice, int32_t* mix, int32_t frames) {
+    const uint64_t end = static_cast<uint64_t>(voice->frames) << 32;
+    if (voice->position >= end) {
+        voice->playing = false;
+        return;
     }
+    const auto first = static_cast<uint32_t>(voice->position >> 32);
+    const auto run = static_cast<int32_t>(
+        std::min<uint32_t>(static_cast<uint32_t>(frames), voice->frames - first));
+    const uint8_t* samples = voice->samples + size_t{first} * Channels * (Bits / 8);
+    for (int32_t i = 0; i < run; ++i) {
+        const int32_t left = sample_at<Bits, Channels>(samples, static_cast<uint32_t>(i), 0);
+        const int32_t right =
+            Channels == 2 ? sample_at<Bits, Channels>(samples, static_cast<uint32_t>(i), 1) : left;
+        mix[2 * i] += left;
+        mix[2 * i + 1] += right;
+    }
+    voice->position += static_cast<uint64_t>(run) << 32;
+    if (voice->position >= end) voice->playing = false;
 }
+
+using VoiceMix = void (*)(MixerVoice* voice, int32_t* mix, int32_t frames);
+
+// The form for a voice: by [at the output rate][16-bit][stereo].
+VoiceMix voice_form(const MixerVoice& voice, bool same_rate) {
+    static constexpr VoiceMix forms[2][2][2] = {
+        {{mix_voice<8, 1>, mix_voice<8, 2>}, {mix_voice<16, 1>, mix_voice<16, 2>}},
+        {{mix_same_rate<8, 1>, mix_same_rate<8, 2>}, {mix_same_rate<16, 1>, mix_same_rate<16, 2>}}};
+    return forms[same_rate][voice.bits != 8][voice.channels == 2];
+}
+
+constexpr uint64_t SAME_RATE_STEP = uint64_t{1} << 32;
 
 int16_t saturate(int32_t value) {
     return static_cast<int16_t>(std::clamp(value, -32768, 32767));
 }
 
 } // namespace
+
+void mixer_mix_voice(MixerVoice* voice, int32_t* mix, int32_t frames) {
+    const bool same_rate = voice->step == SAME_RATE_STEP && (voice->position & FRACTION_MASK) == 0;
+    voice_form(*voice, same_rate)(voice, mix, frames);
+}
+
+void mixer_mix_voice_resampled(MixerVoice* voice, int32_t* mix, int32_t frames) {
+    voice_form(*voice, false)(voice, mix, frames);
+}
 
 void mixer_voice_set(MixerVoice* voice, const uint8_t* samples, uint32_t frames, uint16_t channels,
                      uint16_t bits, uint32_t rate) {
@@ -106,7 +135,7 @@ void mixer_pull(int16_t* samples, int32_t frames, void* user) {
         int32_t chunk = std::min(frames, CHUNK_FRAMES);
         std::memset(mix, 0, sizeof(int32_t) * 2 * static_cast<size_t>(chunk));
         for (MixerVoice* voice = mixer ? mixer->voices : nullptr; voice; voice = voice->next) {
-            if (voice->playing) mix_any(voice, mix, chunk);
+            if (voice->playing) mixer_mix_voice(voice, mix, chunk);
         }
         for (int32_t i = 0; i < chunk * 2; ++i) samples[i] = saturate(mix[i]);
         samples += chunk * 2;

@@ -14,7 +14,7 @@ void put_le(Bytes& out, uint32_t value, int32_t bytes) {
 
 } // namespace
 
-// Byte by byte: GCC 12 at -O3 takes a ranged insert here for an overflow and refuses it.
+// Byte by byte: GCC 12 at -O3 takes a range insert into an empty vector for an overflow.
 void put_tag(Bytes& out, const char* tag) {
     for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }

@@ -16,7 +16,7 @@ struct BitmapAsset {
 
 struct SoundAsset {
     std::string file;
-    std::vector<int16_t> samples; // mono, 44100 Hz
+    std::vector<int16_t> samples; // mono, SAMPLE_RATE Hz
 };
 
 std::vector<BitmapAsset> bitmap_assets(); // in slot order

@@ -8,8 +8,8 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// Harmonics fade out between these two frequencies and stop at the upper one, well below the
-// Nyquist frequency of 22050 Hz: nothing folds back, and a glide never switches one on abruptly.
+// Harmonics fade out between these two frequencies and stop at the upper one, below the
+// Nyquist frequency of 11025 Hz: nothing folds back, and a glide never switches one on abruptly.
 constexpr double BAND_FADE_HZ = 8000.0;
 constexpr double BAND_TOP_HZ = 11000.0;
 

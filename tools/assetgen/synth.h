@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int32_t SAMPLE_RATE = 44100;
+// Half the output rate: the band stops below its Nyquist frequency, and the page's download
+// halves.
+constexpr int32_t SAMPLE_RATE = 22050;
 
 enum Wave : int32_t { WAVE_SINE, WAVE_TRIANGLE, WAVE_PULSE };
 

@@ -2,6 +2,7 @@
 #include "tools/replay/replay_options.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 const char* const REPLAY_USAGE =
     "usage: vellanor-replay --data DIR --script FILE [--frames N] [--dump DIR]"
@@ -19,6 +20,26 @@ bool positive_number(const std::string& text, int32_t* value) {
     }
     if (n < 1 || n > INT32_MAX) return false;
     *value = static_cast<int32_t>(n);
+    return true;
+}
+
+// A script is a few lines a second of play: a few MiB hold hours of it.
+constexpr int64_t SCRIPT_MAX_BYTES = int64_t{4} * 1024 * 1024;
+
+// The script names a regular file of at most SCRIPT_MAX_BYTES: a device, a pipe or a folder
+// could block the read or never end it. A file that cannot be looked at is left to the read,
+// which says it cannot read it.
+bool script_file_acceptable(const std::string& path, std::string* error) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return true;
+    if (!S_ISREG(info.st_mode)) {
+        *error = "--script " + path + ": not a regular file";
+        return false;
+    }
+    if (static_cast<int64_t>(info.st_size) > SCRIPT_MAX_BYTES) {
+        *error = "--script " + path + ": larger than 4 MiB";
+        return false;
+    }
     return true;
 }
 
@@ -90,6 +111,7 @@ bool parse_replay_options(int argc, char** argv, ReplayOptions* options, std::st
         *error = "--script FILE is required";
         return false;
     }
+    if (!script_file_acceptable(options->script_path, error)) return false;
     if (list_given && options->dump_dir.empty()) {
         *error = "--dump-frames needs --dump DIR";
         return false;

@@ -1,57 +1,139 @@
 #!/usr/bin/env python3
-"""Serves a folder over HTTP on 127.0.0.1 with the types browsers want for .wasm and .js.
+"""Serves the page of a web build over HTTP on 127.0.0.1, and only the page's own files.
 
     serve.py DIR [PORT]     PORT 0 (the default is 8000) takes any free port
 
-Prints the address, then serves until interrupted. Tests import serve() and may name files the
-server answers 404 for (missing) or cuts short (damaged).
+Prints the address, then serves until interrupted. Only the page's files and its data folder's
+BMP, WAV and list files are served: no build file, no folder listing, nothing a symbolic link
+leads to outside DIR. A connection idle for IDLE_S seconds is closed. Tests import serve() and
+may name files the server answers 404 for (missing), cuts short (damaged), answers with other
+bytes (replaced) or never answers (stalled).
 """
 import functools
 import http.server
+import os
+import socket
 import sys
 import threading
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import pack_data  # noqa: E402
+
 TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".html": "text/html",
-         ".bmp": "image/bmp", ".wav": "audio/wav", ".txt": "text/plain"}
+         ".bmp": "image/bmp", ".wav": "audio/wav", ".txt": "text/plain",
+         ".webmanifest": "application/manifest+json", ".png": "image/png",
+         ".pack": "application/octet-stream"}
+PAGE_FILES = set(pack_data.PAGE_FILES) | {"sw.js"}
+DATA_TYPES = (".bmp", ".wav", ".txt")
 DAMAGED_BYTES = 20  # a damaged file keeps only its first bytes: a header cut short
+IDLE_S = 10  # a connection that sends nothing for this long is closed
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
+def page_file(root, url_path):
+    """The file `url_path` names inside `root`, or None when it is not one of the page's."""
+    path = url_path.split("?", 1)[0].split("#", 1)[0]
+    if path == "/":
+        path = "/index.html"
+    parts = path.lstrip("/").split("/")
+    if any(p in ("", ".", "..") or "\\" in p for p in parts):
+        return None
+    if len(parts) == 1 and parts[0] in PAGE_FILES:
+        pass
+    elif len(parts) == 2 and parts[0] == "data" and parts[1].endswith(DATA_TYPES):
+        pass
+    else:
+        return None
+    real_root = os.path.realpath(root)
+    real = os.path.realpath(os.path.join(root, *parts))
+    if os.path.commonpath([real_root, real]) != real_root or not os.path.isfile(real):
+        return None
+    return real
 
-    def __init__(self, *args, missing=(), damaged=(), **kwargs):
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    timeout = IDLE_S
+    protocol_version = "HTTP/1.1"
+
+    def __init__(self, *args, root, idle_s=IDLE_S, missing=(), damaged=(), replaced=None,
+                 stalled=(), **kwargs):
+        self.root = root
+        self.timeout = idle_s
         self.missing = set(missing)
         self.damaged = set(damaged)
+        self.replaced = dict(replaced or {})
+        self.stalled = set(stalled)
         super().__init__(*args, **kwargs)
 
+    def do_HEAD(self):
+        self.answer(send_body=False)
+
     def do_GET(self):
-        name = self.path.split("?")[0].rsplit("/", 1)[-1]
-        if name in self.missing:
+        self.answer(send_body=True)
+
+    def answer(self, send_body):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        if name in self.stalled:
+            self.close_connection = True
+            threading.Event().wait(self.timeout * 6)  # never answers within a page's patience
+            return
+        path = page_file(self.root, self.path)
+        if name in self.replaced:
+            body = self.replaced[name]
+        elif path is None or name in self.missing:
             self.send_error(404)
             return
-        if name in self.damaged:
-            with open(self.translate_path(self.path), "rb") as f:
-                body = f.read(DAMAGED_BYTES)
-            self.send_response(200)
-            self.send_header("Content-Type", self.guess_type(self.path))
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-            return
-        super().do_GET()
-
-    def end_headers(self):
+        else:
+            with open(path, "rb") as f:
+                body = f.read(DAMAGED_BYTES) if name in self.damaged else f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1],
+                                                   "application/octet-stream"))
+        self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
-        super().end_headers()
+        self.end_headers()
+        if send_body:
+            self.wfile.write(body)
 
     def log_message(self, *args):
         pass
 
 
-def serve(directory, port=0, missing=(), damaged=()):
+class Server(http.server.ThreadingHTTPServer):
+    """Closing the server also closes the connections it keeps open, so that a browser's kept
+    connection cannot reach a server that was stopped."""
+    daemon_threads = True
+
+    def __init__(self, *args, **kwargs):
+        self.connections = set()
+        self.connections_lock = threading.Lock()
+        super().__init__(*args, **kwargs)
+
+    def process_request_thread(self, request, client_address):
+        with self.connections_lock:
+            self.connections.add(request)
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            with self.connections_lock:
+                self.connections.discard(request)
+
+    def server_close(self):
+        super().server_close()
+        with self.connections_lock:
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass  # already gone
+
+    def handle_error(self, request, client_address):
+        pass  # a client gone or timed out is not the server's fault
+
+
+def serve(directory, port=0, **faults):
     """Starts serving in a thread; returns the server (server.server_port, server.shutdown())."""
-    handler = functools.partial(Handler, directory=directory, missing=missing, damaged=damaged)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    handler = functools.partial(Handler, root=directory, **faults)
+    server = Server(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -59,13 +141,26 @@ def serve(directory, port=0, missing=(), damaged=()):
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    server = serve(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else 8000)
+    directory = sys.argv[1]
+    if not os.path.isfile(os.path.join(directory, "index.html")):
+        sys.exit(f"serve.py: {directory} holds no page (index.html): build it first (make web)")
+    try:
+        port = int(sys.argv[2]) if len(sys.argv) == 3 else 8000
+        if not 0 <= port <= 65535:
+            raise ValueError
+    except ValueError:
+        sys.exit(f"serve.py: the port must be a number from 0 to 65535, not {sys.argv[2]!r}")
+    try:
+        server = serve(directory, port)
+    except OSError as error:
+        sys.exit(f"serve.py: cannot serve on 127.0.0.1 port {port}: {error.strerror}")
     print(f"Vellanor is served at http://127.0.0.1:{server.server_port}/ (Ctrl+C stops)",
           flush=True)
     try:
         threading.Event().wait()
     except KeyboardInterrupt:
         server.shutdown()
+        server.server_close()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-// The page side of the browser host: the canvas and its scale, keys and focus, Web Audio, the
-// data folder, message boxes and the end card. The host's C++ calls VellanorPage; so may tests.
+// The page side of the browser host: the picture and its layout, keys, touch controls, gamepads
+// and focus, Web Audio, message boxes and the end card (the data in page_data.js, the
+// requesters in page_dialogs.js). The host's C++ calls VellanorPage; so may tests.
 'use strict';
 
 var VellanorPage = (function () {
@@ -8,26 +9,49 @@ var VellanorPage = (function () {
   const SIXTY_HZ_MS = 14.5; // frame intervals from here up are a 60 Hz display (or slower)
   const STALL_MS = 50; // a longer interval is a stall, not the display's rate
   const STALLED_FRAME_MS = 1000; // a page in the background gets no animation frames
-  const AUDIO_BLOCK = 2048; // frames per Web Audio callback, about 46 ms
+  const AUDIO_BLOCK = 2048; // frames per ScriptProcessorNode callback, about 46 ms
+  const AUDIO_AHEAD_S = 0.1; // what the page keeps queued for the audio worklet
+  const AUDIO_PUMP_MS = 20; // how often the queue is topped up, besides every frame
+  const MAX_PUMP_FRAMES = 8192; // as much as the host mixes in one call
+  const MAX_BACKING_SCALE = 8; // the canvas is at most this whole multiple of the picture
+  const CONTROL_ROOM = 160; // CSS pixels the touch controls need beside or below the picture
+  const WHOLE_SETTING = 'vellanor.wholePixels'; // '1': whole multiples only
+  // The gamepad's standard mapping as the desktop's: the D-pad and left stick steer, A and
+  // Start are Space, B and Back are Escape. The stick counts beyond PRESS, let go within RELEASE.
+  const PAD_BUTTONS = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
+    [0, 'Space'], [9, 'Space'], [1, 'Escape'], [8, 'Escape']];
+  const STICK_PRESS = 0.5;
+  const STICK_RELEASE = 0.25;
+  const OUTPUT_LINES = 200; // lines the game printed, kept for the tests
+  const KEYS_TEXT = 'Arrow keys steer the bee, Space starts, Escape ends; a gamepad works too.';
+  const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
   const EVENT_FOCUS_GAINED = 1;
   const EVENT_FOCUS_LOST = 2;
   const KEEP_TIMES = 4096; // animation-frame times kept for the benchmarks
   // Keys whose default action would scroll the page or move the focus away from the game.
   const NO_DEFAULT = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space',
     'PageUp', 'PageDown', 'Home', 'End', 'Backspace', 'Tab', 'Enter', 'NumpadEnter']);
+  const ENTERS = new Set(['Enter', 'NumpadEnter']);
 
   const page = {
     keys: new Map(), // KeyboardEvent.code -> scan code
     down: new Uint8Array(256),
     tapped: new Uint8Array(256), // pressed since the last read, so a quick tap is seen once
+    touching: new Uint8Array(256), // touches holding each key
+    padKeys: new Uint8Array(256),
+    stickHeld: new Map(), // gamepad index -> the stick's directions held ('ArrowUp', ...)
     events: [],
     // A page that starts visible counts as focused: while it loads, the browser may not have
     // given it the focus yet, and no focus event follows when it does.
     focused: !document.hidden,
     focusLosses: 0,
-    canvas: null,
+    canvas: null, // the shown canvas, a whole multiple of the picture
     context: null,
+    source: null, // the picture at its own size
+    sourceContext: null,
     image: null,
+    backing: 1,
+    picture: null, // the picture's box in CSS pixels
     frames: 0,
     skipped: 0, // frames the game ran while the page had no focus, not shown
     firstFrameAt: null,
@@ -37,8 +61,16 @@ var VellanorPage = (function () {
     audioRate: 0,
     audioFill: null,
     audioContext: null,
+    audioPath: 'none',
+    audioNode: null,
+    audioQueued: 0, // frames handed to the worklet
+    audioStart: 0,
     audioFrames: 0,
     audioNonSilent: 0,
+    dataLoad: null,
+    settings: { whole: false, silent: false }, // the player's, from the host's configure
+    output: [],
+    module: null,
     messages: [],
     missingFiles: [],
     exitCode: null,
@@ -72,13 +104,13 @@ var VellanorPage = (function () {
   // --- keys: by position (KeyboardEvent.code), never by character ---
   // While a message box or the end card shows, keys work its buttons and the game gets none.
   function gameTakesKeys() {
-    return page.exitCode === null && element('message').hidden;
+    return page.exitCode === null && element('message').hidden && element('request').hidden;
   }
 
   function onKeyDown(event) {
     startAudio();
     if (!gameTakesKeys()) return;
-    if (event.code === 'Enter' && event.altKey) {
+    if (ENTERS.has(event.code) && event.altKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
       return;
@@ -97,23 +129,231 @@ var VellanorPage = (function () {
     page.down[dik] = 0;
   }
 
-  // --- the picture: the largest whole multiple that fits, centred, black around ---
-  // CSS pixels per game pixel for a picture of width x height in a room of CSS pixels at
-  // `ratio` device pixels each: a whole number of device pixels, or any size when none fits.
-  function scaleFor(roomWidth, roomHeight, ratio, width, height) {
-    const whole = Math.floor(Math.min(roomWidth * ratio / width, roomHeight * ratio / height));
-    if (whole >= 1) return whole / ratio;
-    return Math.min(roomWidth / width, roomHeight / height);
+  // --- touch controls: a direction pad, Space and Escape, each touch holding its own key ---
+  function touchScreen() {
+    return window.matchMedia('(pointer: coarse)').matches;
+  }
+
+  function holdTouch(button, held) {
+    const dik = page.keys.get(button.dataset.code);
+    if (!dik) return;
+    if (held) {
+      page.touching[dik]++;
+      page.tapped[dik] = 1;
+    } else if (page.touching[dik] > 0) {
+      page.touching[dik]--;
+    }
+    button.classList.toggle('held', page.touching[dik] > 0);
+  }
+
+  function watchControls() {
+    for (const button of document.querySelectorAll('.control button')) {
+      const touches = new Set();
+      button.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        startAudio();
+        if (touches.has(event.pointerId)) return;
+        touches.add(event.pointerId);
+        holdTouch(button, true);
+      });
+      const release = (event) => {
+        if (!touches.delete(event.pointerId)) return;
+        holdTouch(button, false);
+      };
+      for (const kind of ['pointerup', 'pointercancel', 'pointerleave']) {
+        button.addEventListener(kind, release);
+      }
+    }
+    // No scrolling, zooming, selecting or context menu: the page is the game's.
+    for (const kind of ['contextmenu', 'selectstart', 'dragstart', 'gesturestart']) {
+      document.addEventListener(kind, (event) => event.preventDefault());
+    }
+    document.addEventListener('touchmove', (event) => event.preventDefault(), { passive: false });
+  }
+
+  // --- gamepads: read at each of the game's key reads ---
+  function stickDirections(pad, held) {
+    const [x = 0, y = 0] = pad.axes;
+    const next = new Set();
+    const axis = (value, minus, plus) => {
+      for (const [code, sign] of [[minus, -1], [plus, 1]]) {
+        const along = value * sign;
+        if (along > STICK_PRESS || (held.has(code) && along > STICK_RELEASE)) next.add(code);
+      }
+    };
+    axis(x, 'ArrowLeft', 'ArrowRight');
+    axis(y, 'ArrowUp', 'ArrowDown');
+    return next;
+  }
+
+  function readGamepads() {
+    const next = new Uint8Array(256);
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
+    for (const pad of pads) {
+      if (!pad || !pad.connected) continue;
+      const codes = stickDirections(pad, page.stickHeld.get(pad.index) || new Set());
+      page.stickHeld.set(pad.index, new Set(codes));
+      for (const [index, code] of PAD_BUTTONS) {
+        if (pad.buttons[index] && pad.buttons[index].pressed) codes.add(code);
+      }
+      for (const code of codes) {
+        const dik = page.keys.get(code);
+        if (dik) next[dik] = 1;
+      }
+    }
+    for (let i = 0; i < 256; i++) {
+      if (next[i] && !page.padKeys[i]) startAudio();
+    }
+    page.padKeys = next;
+  }
+
+  // --- the picture: the largest 4:3 box that fits, from a canvas a whole multiple of it ---
+  // The page's stored setting, or the player's option when there is none.
+  function wholePixels() {
+    let stored = null;
+    try {
+      stored = window.localStorage.getItem(WHOLE_SETTING);
+    } catch (e) {
+      stored = null;
+    }
+    return stored === null ? page.settings.whole : stored === '1';
+  }
+
+  function setWholePixels(on) {
+    try {
+      window.localStorage.setItem(WHOLE_SETTING, on ? '1' : '0');
+    } catch (e) {
+      // a page without storage keeps the setting until it is closed
+    }
+    layout();
+  }
+
+  // The picture's box for a room of CSS pixels at `ratio` device pixels each: device pixels
+  // `width` x `height` in the picture's aspect, the largest that fits (with `whole`, the largest
+  // whole multiple, unless none fits), and the whole multiple `backing` of the picture the
+  // canvas is drawn at, so that it is only ever scaled down. A box at a whole multiple of the
+  // picture is shown pixel for pixel.
+  function pictureBox(roomWidth, roomHeight, ratio, width, height, whole) {
+    const roomW = Math.floor(roomWidth * ratio);
+    const roomH = Math.floor(roomHeight * ratio);
+    const multiple = Math.floor(Math.min(roomW / width, roomH / height));
+    let boxW;
+    let boxH;
+    if (whole && multiple >= 1) {
+      boxW = width * multiple;
+      boxH = height * multiple;
+    } else {
+      boxW = Math.max(1, Math.min(roomW, Math.floor(roomH * width / height)));
+      boxH = Math.max(1, Math.round(boxW * height / width));
+    }
+    const backing = Math.min(MAX_BACKING_SCALE, Math.max(1, Math.ceil(boxW / width)));
+    return { width: boxW, height: boxH, backing };
+  }
+
+  // The rooms of the page: the header's, the picture's and the controls', in CSS pixels.
+  // Portrait puts the controls below the picture, landscape beside it, a page with no room for
+  // them over the picture's edges.
+  function pageRooms(viewW, viewH, headerH, touch) {
+    const room = { x: 0, y: headerH, w: viewW, h: viewH - headerH };
+    if (!touch) return { picture: room, controls: null };
+    if (room.h >= room.w) {
+      const pictureH = Math.min(room.h, room.w * 3 / 4);
+      if (room.h - pictureH >= CONTROL_ROOM) {
+        return { picture: { x: 0, y: room.y, w: room.w, h: pictureH },
+          controls: { x: 0, y: room.y + pictureH, w: room.w, h: room.h - pictureH, over: false } };
+      }
+    } else {
+      const pictureW = Math.min(room.w, room.h * 4 / 3);
+      const side = (room.w - pictureW) / 2;
+      if (side >= CONTROL_ROOM) {
+        return { picture: { x: side, y: room.y, w: pictureW, h: room.h },
+          controls: { x: 0, y: room.y, w: room.w, h: room.h, over: false } };
+      }
+    }
+    return { picture: room, controls: { x: 0, y: room.y, w: room.w, h: room.h, over: true } };
+  }
+
+  function place(element, x, y) {
+    element.style.left = Math.round(x) + 'px';
+    element.style.top = Math.round(y) + 'px';
+  }
+
+  // The pad at the left and the buttons at the right of the controls' room, centred in it
+  // below the picture, at its sides beside it, in its lower corners over it.
+  function placeControls(rooms) {
+    const pad = element('pad');
+    const buttons = element('buttons');
+    const controls = rooms.controls;
+    pad.hidden = buttons.hidden = !controls;
+    if (!controls) return;
+    const margin = 12;
+    for (const box of [pad, buttons]) box.classList.toggle('over', controls.over);
+    const below = controls.y > rooms.picture.y;
+    const pictureRight = rooms.picture.x + rooms.picture.w;
+    const padW = pad.offsetWidth;
+    const padH = pad.offsetHeight;
+    const buttonsW = buttons.offsetWidth;
+    const buttonsH = buttons.offsetHeight;
+    if (below) {
+      const middle = controls.y + controls.h / 2;
+      place(pad, margin * 2, middle - padH / 2);
+      place(buttons, controls.w - buttonsW - margin * 2, middle - buttonsH / 2);
+    } else if (!controls.over) {
+      const middle = controls.y + controls.h / 2;
+      place(pad, (rooms.picture.x - padW) / 2, middle - padH / 2);
+      place(buttons, pictureRight + (controls.w - pictureRight - buttonsW) / 2,
+        middle - buttonsH / 2);
+    } else {
+      const bottom = controls.y + controls.h - margin;
+      place(pad, margin, bottom - padH);
+      place(buttons, controls.w - buttonsW - margin, bottom - buttonsH);
+    }
   }
 
   function layout() {
-    if (!page.canvas) return;
-    const width = page.canvas.width;
-    const height = page.canvas.height;
-    const scale = scaleFor(window.innerWidth, window.innerHeight, window.devicePixelRatio || 1,
-      width, height);
-    page.canvas.style.width = (width * scale) + 'px';
-    page.canvas.style.height = (height * scale) + 'px';
+    const header = element('header');
+    const full = document.fullscreenElement !== null && document.fullscreenElement !== undefined;
+    const headerH = full ? 0 : header.offsetHeight;
+    const touch = touchScreen();
+    header.querySelector('.keys').textContent = touch ? TOUCH_KEYS_TEXT : KEYS_TEXT;
+    const rooms = pageRooms(window.innerWidth, window.innerHeight, headerH, touch);
+    const stage = element('stage');
+    const room = rooms.picture;
+    stage.style.left = room.x + 'px';
+    stage.style.top = room.y + 'px';
+    stage.style.width = room.w + 'px';
+    stage.style.height = room.h + 'px';
+    placeControls(rooms);
+    if (!page.source) return;
+    const ratio = window.devicePixelRatio || 1;
+    const whole = wholePixels();
+    const box = pictureBox(room.w, room.h, ratio, page.source.width, page.source.height, whole);
+    page.canvas.classList.toggle('whole', whole);
+    if (page.backing !== box.backing || page.canvas.width !== page.source.width * box.backing) {
+      page.backing = box.backing;
+      page.canvas.width = page.source.width * box.backing;
+      page.canvas.height = page.source.height * box.backing;
+      page.context = page.canvas.getContext('2d', { alpha: false });
+      drawPicture();
+    }
+    const cssW = box.width / ratio;
+    const cssH = box.height / ratio;
+    // On whole device pixels, so that a box at a whole multiple is shown pixel for pixel.
+    const left = Math.round((room.w - cssW) / 2 * ratio) / ratio;
+    const top = Math.round((room.h - cssH) / 2 * ratio) / ratio;
+    page.canvas.style.width = cssW + 'px';
+    page.canvas.style.height = cssH + 'px';
+    page.canvas.style.left = left + 'px';
+    page.canvas.style.top = top + 'px';
+    page.picture = { left: room.x + left, top: room.y + top, width: cssW, height: cssH,
+      backing: box.backing };
+  }
+
+  // The picture at its whole multiple, each pixel a square block; the browser scales it down.
+  function drawPicture() {
+    if (!page.context || !page.source) return;
+    page.context.imageSmoothingEnabled = false;
+    page.context.drawImage(page.source, 0, 0, page.canvas.width, page.canvas.height);
   }
 
   // The whole page goes full screen, so message boxes and the end card show there too.
@@ -146,9 +386,11 @@ var VellanorPage = (function () {
     if (page.frameTimes.length > KEEP_TIMES) page.frameTimes.shift();
   }
 
-  // --- sound: started by the first key press, as browsers allow sound only after a gesture ---
+  // --- sound: started by the first key or touch, as browsers allow sound only after one ---
+  // The mixer's output goes to an AudioWorklet, topped up to AUDIO_AHEAD_S at every frame and
+  // on a timer; a browser without worklets plays it through a ScriptProcessorNode.
   function startAudio() {
-    if (page.audioContext || !page.audioFill) return;
+    if (page.audioContext || !page.audioFill || page.settings.silent) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     let context;
@@ -157,6 +399,48 @@ var VellanorPage = (function () {
     } catch (e) {
       context = new Context();
     }
+    page.audioContext = context;
+    if (context.resume) context.resume().catch(() => {});
+    if (context.audioWorklet && window.isSecureContext) {
+      context.audioWorklet.addModule('audio_worklet.js')
+        .then(() => startWorklet(context))
+        .catch(() => startScriptProcessor(context));
+    } else {
+      startScriptProcessor(context);
+    }
+  }
+
+  function startWorklet(context) {
+    const node = new AudioWorkletNode(context, 'vellanor-output',
+      { numberOfInputs: 0, outputChannelCount: [2] });
+    node.port.onmessage = (event) => {
+      page.audioFrames = event.data.played;
+      page.audioNonSilent = event.data.loud;
+    };
+    node.connect(context.destination);
+    page.audioNode = node;
+    page.audioStart = context.currentTime;
+    page.audioQueued = 0;
+    page.audioPath = 'worklet';
+    window.setInterval(pumpAudio, AUDIO_PUMP_MS);
+    pumpAudio();
+  }
+
+  // Mixes what the worklet will play before the next top-up, and posts it.
+  function pumpAudio() {
+    const context = page.audioContext;
+    if (!page.audioNode || !context) return;
+    const played = Math.floor((context.currentTime - page.audioStart) * context.sampleRate);
+    if (page.audioQueued < played) page.audioQueued = played; // it ran dry: start from now
+    const wanted = played + Math.round(AUDIO_AHEAD_S * context.sampleRate) - page.audioQueued;
+    const frames = Math.min(wanted, MAX_PUMP_FRAMES);
+    if (frames < 128) return;
+    const samples = Int16Array.from(page.audioFill(frames));
+    page.audioNode.port.postMessage(samples, [samples.buffer]);
+    page.audioQueued += frames;
+  }
+
+  function startScriptProcessor(context) {
     const node = context.createScriptProcessor(AUDIO_BLOCK, 0, 2);
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer;
@@ -176,38 +460,7 @@ var VellanorPage = (function () {
       page.audioNonSilent += loud;
     };
     node.connect(context.destination);
-    if (context.resume) context.resume().catch(() => {});
-    page.audioContext = context;
-  }
-
-  // --- the data folder: every file the list names, fetched before the game starts ---
-  async function fetchFile(name) {
-    try {
-      const response = await fetch('data/' + name);
-      if (!response.ok) return null;
-      return new Uint8Array(await response.arrayBuffer());
-    } catch (e) {
-      return null;
-    }
-  }
-
-  async function fetchData(module) {
-    let names = [];
-    try {
-      const response = await fetch('data/files.txt');
-      if (response.ok) names = (await response.text()).split('\n').filter((n) => n.trim());
-    } catch (e) {
-      names = [];
-    }
-    const contents = await Promise.all(names.map(fetchFile));
-    module.FS.mkdir('/data');
-    names.forEach((name, i) => {
-      if (contents[i]) {
-        module.FS.writeFile('/data/' + name, contents[i]);
-      } else {
-        page.missingFiles.push(name); // its slot stays empty, as a missing file's does
-      }
-    });
+    page.audioPath = 'script-processor';
   }
 
   function status(text) {
@@ -219,14 +472,22 @@ var VellanorPage = (function () {
     // The Emscripten module settings the page starts the game with.
     module() {
       const module = {
-        print: (text) => console.log(text),
+        print: (text) => {
+          page.output.push(text);
+          if (page.output.length > OUTPUT_LINES) page.output.shift();
+          console.log(text);
+        },
         printErr: (text) => console.warn(text),
         preRun: [() => {
           module.addRunDependency('data');
-          fetchData(module).finally(() => module.removeRunDependency('data'));
+          page.dataLoad.then((files) => {
+            page.missingFiles.push(...VellanorData.store(module, files));
+          })
+            .finally(() => module.removeRunDependency('data'));
         }],
         onAbort: (what) => status('The game stopped: ' + what),
       };
+      page.module = module;
       return module;
     },
 
@@ -235,6 +496,21 @@ var VellanorPage = (function () {
       window.addEventListener('keydown', onKeyDown);
       window.addEventListener('keyup', onKeyUp);
       window.addEventListener('resize', layout);
+      document.addEventListener('fullscreenchange', layout);
+      window.matchMedia('(pointer: coarse)').addEventListener('change', layout);
+      window.addEventListener('pointerdown', startAudio);
+      watchControls();
+      const whole = element('whole');
+      whole.checked = wholePixels();
+      whole.addEventListener('change', () => setWholePixels(whole.checked));
+      page.dataLoad = VellanorData.load();
+      VellanorDialogs.init(() => page.module, () => {
+        page.down.fill(0); // the card takes the keys: none stays down behind it
+      });
+      if (navigator.serviceWorker && window.isSecureContext) {
+        navigator.serviceWorker.register('sw.js').catch(() => {});
+      }
+      layout();
       element('fullscreen').addEventListener('click', () => {
         startAudio();
         toggleFullScreen();
@@ -256,16 +532,22 @@ var VellanorPage = (function () {
       return page.focusLosses;
     },
     readKeys(out) {
-      for (let i = 0; i < 256; i++) out[i] = page.down[i] || page.tapped[i] ? 0x80 : 0;
+      readGamepads();
+      for (let i = 0; i < 256; i++) {
+        const held = page.down[i] || page.tapped[i] || page.touching[i] || page.padKeys[i];
+        out[i] = held ? 0x80 : 0;
+      }
       page.tapped.fill(0);
     },
 
     displayOpen(width, height, title) {
       page.canvas = element('screen');
-      page.canvas.width = width;
-      page.canvas.height = height;
-      page.context = page.canvas.getContext('2d', { alpha: false });
-      page.image = page.context.createImageData(width, height);
+      page.source = document.createElement('canvas');
+      page.source.width = width;
+      page.source.height = height;
+      page.sourceContext = page.source.getContext('2d', { alpha: false });
+      page.image = page.sourceContext.createImageData(width, height);
+      page.backing = 0;
       document.title = title || document.title;
       element('stage').classList.add('open');
       status('');
@@ -277,7 +559,9 @@ var VellanorPage = (function () {
     show(rgba, width, height) {
       if (!page.image || page.image.width !== width || page.image.height !== height) return;
       page.image.data.set(rgba);
-      page.context.putImageData(page.image, 0, 0);
+      page.sourceContext.putImageData(page.image, 0, 0);
+      drawPicture();
+      pumpAudio();
       page.frames++;
       if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
     },
@@ -312,6 +596,19 @@ var VellanorPage = (function () {
     },
     frameSkipped() {
       page.skipped++;
+      pumpAudio();
+    },
+
+    configure(whole, silent) {
+      page.settings = { whole, silent };
+      element('whole').checked = wholePixels();
+      layout();
+    },
+
+    // A request of the host's dialog entry: resolves with the answer or null (cancelled).
+    dialog(request) {
+      startAudio();
+      return VellanorDialogs.ask(request);
     },
 
     audioOpen(rate, fill) {
@@ -354,23 +651,38 @@ var VellanorPage = (function () {
         firstFrameAt: page.firstFrameAt,
         focused: page.focused,
         audioRunning: page.audioContext ? page.audioContext.state : 'none',
+        audioPath: page.audioPath,
+        picture: page.picture,
+        touchControls: !element('pad').hidden,
         audioFrames: page.audioFrames,
         audioNonSilent: page.audioNonSilent,
         messages: page.messages.slice(),
+        output: page.output.slice(),
+        downloads: VellanorDialogs.downloads(),
+        dialogsShown: VellanorDialogs.shown(),
         missingFiles: page.missingFiles.slice(),
         exitCode: page.exitCode,
         keysDown: Array.from(page.down).reduce((n, v) => n + v, 0),
       };
     },
-    scaleFor,
+    pictureBox,
+    pageRooms,
     frameOwed,
+    wholePixelsKey: WHOLE_SETTING,
+    // The shown canvas's pixels of one picture pixel's block: RGBA bytes, base64.
+    backingBlock(x, y) {
+      if (!page.context) return null;
+      const k = page.backing;
+      const bytes = page.context.getImageData(x * k, y * k, k, k).data;
+      return btoa(String.fromCharCode.apply(null, bytes));
+    },
     frameTimes() {
       return page.frameTimes.slice();
     },
     // A region of the canvas as it shows now: RGBA bytes, base64.
     canvasPixels(x, y, width, height) {
-      if (!page.context) return null;
-      const bytes = page.context.getImageData(x, y, width, height).data;
+      if (!page.sourceContext) return null;
+      const bytes = page.sourceContext.getImageData(x, y, width, height).data;
       let text = '';
       for (let i = 0; i < bytes.length; i += 0x8000) {
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));

@@ -1,0 +1,109 @@
+// Keyed sprites beside their floor, a copy of the same bytes: one 32 x 32 sprite, and a frame of
+// 1000 of them beside the same rectangles copied row by row, at 16 and 32 bits; and the
+// background's one-block copy beside the C library's memcpy of the same bytes.
+#include "bench/side_by_side.h"
+#include "runtime/screen/surface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int32_t W = 640, H = 480, SPRITE = 32;
+
+// A sprite like the game's actors: a transparent ring around a coloured middle with holes.
+Surface* actor(int32_t depth) {
+    Surface* s = surface_create(SPRITE, SPRITE, depth, true);
+    if (!s) return nullptr;
+    s->colour_key = true;
+    const int32_t bytes = depth / 8;
+    for (int32_t y = 0; y < SPRITE; ++y) {
+        for (int32_t x = 0; x < SPRITE; ++x) {
+            const bool clear = x < 6 || x >= SPRITE - 6 || (x + y) % 7 == 0;
+            const uint32_t colour = clear ? 0 : (x * 977u + y * 131u) | 0x0841;
+            std::memcpy(s->pixels + y * s->pitch + x * bytes, &colour, bytes);
+        }
+    }
+    return s;
+}
+
+struct Place {
+    int32_t x, y;
+};
+
+std::vector<Place> places(int32_t count) {
+    std::mt19937 rng(11);
+    std::vector<Place> at;
+    for (int32_t i = 0; i < count; ++i) {
+        at.push_back({static_cast<int32_t>(rng() % (W - SPRITE + 1)),
+                      static_cast<int32_t>(rng() % (H - SPRITE + 1))});
+    }
+    return at;
+}
+
+// The floor: the sprite's rows copied with the C library's memcpy.
+void copy_rows(Surface* target, const Surface* source, const Place& p) {
+    const size_t bytes = static_cast<size_t>(source->width) * (source->depth / 8);
+    uint8_t* to = target->pixels + p.y * target->pitch + p.x * (target->depth / 8);
+    const uint8_t* from = source->pixels;
+    for (int32_t r = 0; r < source->height; ++r, to += target->pitch, from += source->pitch)
+        std::memcpy(to, from, bytes);
+}
+
+// Arguments: depth, sprites a frame.
+void BM_KeyedSprites(benchmark::State& state) {
+    const auto depth = static_cast<int32_t>(state.range(0));
+    const auto count = static_cast<int32_t>(state.range(1));
+    Surface* target = surface_create(W, H, depth, true);
+    Surface* sprite = actor(depth);
+    if (!target || !sprite) {
+        state.SkipWithError("no surfaces");
+        return;
+    }
+    const std::vector<Place> at = places(count);
+    const SurfaceRect whole{0, 0, SPRITE, SPRITE};
+    run_side_by_side(
+        state, count == 1 ? 64 : 1, count,
+        [&] {
+            for (const Place& p : at) surface_blt_fast(target, p.x, p.y, sprite, whole, true);
+        },
+        [&] {
+            for (const Place& p : at) copy_rows(target, sprite, p);
+        });
+    benchmark::DoNotOptimize(target->pixels);
+    surface_release(sprite);
+    surface_release(target);
+}
+BENCHMARK(BM_KeyedSprites)
+    ->ArgNames({"depth", "sprites"})
+    ->Args({16, 1})
+    ->Args({16, 1000})
+    ->Args({32, 1})
+    ->Args({32, 1000});
+
+// The background drawn whole (one block: the rows follow each other in both surfaces).
+void BM_BackgroundCopy(benchmark::State& state) {
+    const auto depth = static_cast<int32_t>(state.range(0));
+    Surface* target = surface_create(W, H, depth, true);
+    Surface* background = surface_create(W, H, depth, true);
+    if (!target || !background) {
+        state.SkipWithError("no surfaces");
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(background->pitch) * H;
+    for (size_t i = 0; i < bytes; ++i) background->pixels[i] = static_cast<uint8_t>(i * 131);
+    const SurfaceRect whole{0, 0, W, H};
+    run_side_by_side(
+        state, 4, 1, [&] { surface_blt_fast(target, 0, 0, background, whole, false); },
+        [&] { std::memcpy(target->pixels, background->pixels, bytes); });
+    benchmark::DoNotOptimize(target->pixels);
+    surface_release(background);
+    surface_release(target);
+}
+BENCHMARK(BM_BackgroundCopy)->ArgName("depth")->Arg(16)->Arg(32);
+
+} // namespace

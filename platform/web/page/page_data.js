@@ -1,0 +1,116 @@
+// The page's data folder: one packed file, or each file a list names, fetched while the code
+// loads and written into the game's file system before it starts.
+'use strict';
+
+var VellanorData = (function () {
+  const DATA_PACK = 'data.pack';
+  const DATA_LIST = 'data/files.txt';
+  const PACK_TIMEOUT_MS = 60000;
+  const FILE_TIMEOUT_MS = 10000; // a file not fetched by then is missing
+  const FETCHES_AT_ONCE = 6;
+  const MAX_LISTED = 4096; // names further down a list are not fetched
+  const DATA_NAME = /^[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}$/;
+
+  // The bytes at `url`, or null when it fails, is not found or takes longer than `ms`.
+  async function fetchBytes(url, ms) {
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), ms);
+    try {
+      const response = await fetch(url, { signal: abort.signal });
+      if (!response.ok) return null;
+      return new Uint8Array(await response.arrayBuffer());
+    } catch (e) {
+      return null;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  // The pack: "vellanor-pack 1", "SIZE NAME" lines, an empty line, the bytes in that order.
+  // Returns [{name, bytes}] (bytes null for a file the pack cuts short), or null if not a pack.
+  function unpack(pack) {
+    let end = -1;
+    for (let i = 1; i < pack.length; i++) {
+      if (pack[i] === 10 && pack[i - 1] === 10) {
+        end = i;
+        break;
+      }
+    }
+    if (end < 0) return null;
+    const lines = new TextDecoder().decode(pack.subarray(0, end)).split('\n');
+    if (lines.shift() !== 'vellanor-pack 1') return null;
+    const files = [];
+    let at = end + 1;
+    for (const line of lines) {
+      const match = /^(\d+) (.+)$/.exec(line.trim());
+      if (!match) continue;
+      const size = Number(match[1]);
+      const bytes = at + size <= pack.length ? pack.subarray(at, at + size) : null;
+      files.push({ name: match[2], bytes });
+      at += size;
+    }
+    return files;
+  }
+
+  // Names from a list: trimmed, any line ending, each once, at most MAX_LISTED.
+  function listedNames(text) {
+    const names = [];
+    for (const line of text.split(/\r\n|\r|\n/)) {
+      const name = line.trim();
+      if (name && !names.includes(name)) names.push(name);
+    }
+    return names.slice(0, MAX_LISTED);
+  }
+
+  // Each listed file, FETCHES_AT_ONCE at a time, each within FILE_TIMEOUT_MS.
+  async function fetchListed(names) {
+    const files = names.map((name) => ({ name, bytes: null }));
+    let next = 0;
+    const worker = async () => {
+      while (next < files.length) {
+        const file = files[next++];
+        if (DATA_NAME.test(file.name)) {
+          file.bytes = await fetchBytes('data/' + file.name, FILE_TIMEOUT_MS);
+        }
+      }
+    };
+    await Promise.all(Array.from({ length: FETCHES_AT_ONCE }, worker));
+    return files;
+  }
+
+  async function loadData() {
+    const pack = await fetchBytes(DATA_PACK, PACK_TIMEOUT_MS);
+    const packed = pack && unpack(pack);
+    if (packed) return packed;
+    const list = await fetchBytes(DATA_LIST, FILE_TIMEOUT_MS);
+    if (!list) return [];
+    return fetchListed(listedNames(new TextDecoder().decode(list)));
+  }
+
+  // Writes each file into /data; returns the names of the files that could not be fetched or
+  // written: their slots stay empty, as a missing file's does on the desktop.
+  function storeData(module, files) {
+    const missing = [];
+    module.FS.mkdir('/data');
+    for (const file of files) {
+      let stored = false;
+      if (file.bytes && DATA_NAME.test(file.name)) {
+        try {
+          // The file system keeps the bytes as they are: the pack is not copied again.
+          module.FS.writeFile('/data/' + file.name, file.bytes, { canOwn: true });
+          stored = true;
+        } catch (e) {
+          stored = false;
+        }
+      }
+      if (!stored) {
+        missing.push(file.name);
+        console.warn('Vellanor: data file missing: ' + file.name);
+      }
+    }
+    return missing;
+  }
+
+  // load(): a promise of [{name, bytes}]; store(module, files): the names not stored.
+  return { load: loadData, store: storeData };
+})();

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""tools/web/serve.py: only the page's own files, idle and kept connections closed, one line on a
+bad start.
+
+    serve_test.py WEB_DIR     (a web build: its index.html and build files are served or not)
+"""
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.error
+import urllib.request
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVE = os.path.join(HERE, "..", "..", "..", "tools", "web", "serve.py")
+sys.path.insert(0, os.path.dirname(SERVE))
+import serve  # noqa: E402
+
+WEB = None
+
+
+def status(port, path):
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}{path}", timeout=30) as reply:
+            return reply.status
+    except urllib.error.HTTPError as error:
+        return error.code
+
+
+class Serving(unittest.TestCase):
+    def setUp(self):
+        self.outside = tempfile.mkdtemp(prefix="vellanor-serve-")
+        with open(os.path.join(self.outside, "secret.txt"), "w") as f:
+            f.write("not the page's")
+        self.link = os.path.join(WEB, "data", "link-out.txt")
+        os.symlink(os.path.join(self.outside, "secret.txt"), self.link)
+        self.server = serve.serve(WEB, idle_s=1)
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+
+    def tearDown(self):
+        os.remove(self.link)
+        os.remove(os.path.join(self.outside, "secret.txt"))
+        os.rmdir(self.outside)
+
+    def test_only_the_page_files_are_served(self):
+        table = [("/", 200), ("/index.html", 200), ("/vellanor.wasm", 200), ("/data.pack", 200),
+                 ("/data/files.txt", 200), ("/data/clear.bmp", 200), ("/sw.js", 200),
+                 ("/CMakeCache.txt", 404), ("/compile_commands.json", 404),
+                 ("/libvellanor_game.a", 404), ("/data/", 404), ("/data", 404),
+                 ("/host-tools/", 404), ("/data/../CMakeCache.txt", 404),
+                 ("/%2e%2e/CMakeCache.txt", 404), ("/data/link-out.txt", 404),
+                 ("/index.html?x=1", 200)]
+        for path, wanted in table:
+            with self.subTest(path=path):
+                self.assertEqual(status(self.server.server_port, path), wanted)
+
+    def test_an_idle_connection_is_closed(self):
+        with socket.create_connection(("127.0.0.1", self.server.server_port), timeout=30) as s:
+            s.sendall(b"GET /index.html HTTP/1.1\r\n")  # and nothing more
+            self.assertEqual(s.recv(1), b"")  # closed by the server, well before our 30 s
+
+
+    def test_closing_the_server_closes_its_kept_connections(self):
+        server = serve.serve(WEB, idle_s=60)  # longer than the wait below
+        with socket.create_connection(("127.0.0.1", server.server_port), timeout=30) as s:
+            s.sendall(b"GET /sw.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+            reply = b""
+            while b"\r\n\r\n" not in reply:
+                reply += s.recv(4096)
+            self.assertTrue(reply.startswith(b"HTTP/1.1 200"))
+            server.shutdown()
+            server.server_close()
+            while s.recv(4096):  # the rest of the reply, then the end
+                pass
+
+
+class Starting(unittest.TestCase):
+    def start(self, *arguments):
+        return subprocess.run([sys.executable, SERVE, *arguments], capture_output=True,
+                              text=True, timeout=30)
+
+    def test_a_bad_start_says_why_in_one_line(self):
+        busy = socket.socket()
+        busy.bind(("127.0.0.1", 0))
+        busy.listen()
+        self.addCleanup(busy.close)
+        table = [((WEB, "eighty"), "the port must be a number"),
+                 ((WEB, "70000"), "the port must be a number"),
+                 ((WEB, str(busy.getsockname()[1])), "cannot serve on 127.0.0.1 port"),
+                 ((os.path.join(WEB, "data"),), "holds no page")]
+        for arguments, wanted in table:
+            with self.subTest(arguments=arguments):
+                run = self.start(*arguments)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertEqual(run.stdout, "")
+                self.assertEqual(len(run.stderr.strip().splitlines()), 1, run.stderr)
+                self.assertIn(wanted, run.stderr)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    WEB = os.path.abspath(sys.argv.pop())
+    unittest.main(verbosity=1)

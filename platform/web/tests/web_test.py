@@ -1,0 +1,907 @@
+#!/usr/bin/env python3
+"""The game as a web page in headless Chromium, compared with the headless replay's frames.
+
+    web_test.py --build build --web build-web
+
+Serves build-web on 127.0.0.1 (a free port), drives Debian's Chromium through its driver, types
+keys and reads the canvas. Pictures are compared pixel for pixel with the frames that
+vellanor-replay presents for the same assets, in regions that do not depend on timing; every
+wait is on a condition, with generous bounds. Prints one line per case and a closing count.
+"""
+import argparse
+import base64
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "web"))
+import serve  # noqa: E402
+
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.common.exceptions import WebDriverException  # noqa: E402
+
+BOUND_S = float(os.environ.get("WEB_TEST_BOUND_S", 90))  # a stuck case ends with FAIL then
+POLL_S = 0.05
+
+FLAGS = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--window-size=1100,900"]
+
+# Regions (x, y, width, height) of the 640 x 480 picture that hold still at these points.
+INSTRUCTIONS = (80, 90, 320, 160)
+MAZE_ROWS = (32, 96, 384, 64)  # two rows of hedges and flowers, away from the bee and the lady
+START_TILE = (64, 64, 32, 32)
+TOP_CORRIDOR = (64, 64, 288, 32)  # the bee's row, without its last tile
+SCORE = (440, 190, 170, 50)
+CREDITS = (48, 45, 150, 280)
+
+MISSING = ["flower.bmp"]
+DAMAGED = ["bush1.bmp", "intro.wav"]
+# Pages at these sizes (CSS pixels), with touch or not, show the picture in the largest 4:3 box.
+PAGE_SIZES = [(1920, 937, False), (1366, 625, False), (390, 844, True), (844, 390, True)]
+
+
+class Failure(Exception):
+    pass
+
+
+def find_tool(setting, names):
+    path = os.environ.get(setting)
+    if path:
+        return path
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise Failure(f"none of {names} is on PATH (or set {setting})")
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = find_tool("VELLANOR_CHROMIUM", ["chromium", "chromium-browser"])
+    for flag in FLAGS + ["--user-data-dir=" + profile]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = find_tool("VELLANOR_CHROMEDRIVER", ["chromedriver"])
+    return webdriver.Chrome(service=Service(driver), options=options)
+
+
+def emulate(driver, width, height, touch):
+    """The page as a screen of that size shows it, with a touch screen or not."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": touch})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+
+def touch(driver, kind, points):
+    """Touches (x, y) points, each its own finger: kind touchStart, touchMove or touchEnd."""
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
+
+
+def control_centre(driver, code):
+    return driver.execute_script("""
+        const r = document.querySelector('.control [data-code=' + arguments[0] + ']')
+            .getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];""", code)
+
+
+def wait_for(condition, what, bound=BOUND_S):
+    end = time.monotonic() + bound
+    last = None
+    while time.monotonic() < end:
+        last = condition()
+        if last:
+            return last
+        time.sleep(POLL_S)
+    raise Failure(f"{what} (waited {bound} s)")
+
+
+# --- pictures: the replay's BMP frames and the canvas, as RGB bytes of a region ---
+def bmp_region(path, region):
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    row_bytes = (width * 3 + 3) & ~3
+    x, y, w, h = region
+    out = bytearray()
+    for row in range(y, y + h):
+        start = offset + (height - 1 - row) * row_bytes + x * 3
+        line = data[start:start + w * 3]
+        for i in range(0, len(line), 3):
+            out += bytes((line[i + 2], line[i + 1], line[i]))
+    return bytes(out)
+
+
+def canvas_region(driver, region):
+    text = driver.execute_script("return VellanorPage.canvasPixels(...arguments)", *region)
+    if text is None:
+        return None
+    rgba = base64.b64decode(text)
+    return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+
+
+def differing_pixels(a, b):
+    if a is None or b is None or len(a) != len(b):
+        return -1
+    return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+def shows(driver, reference, region, what):
+    expected = bmp_region(reference, region)
+    last = [None]
+
+    def matches():
+        last[0] = differing_pixels(canvas_region(driver, region), expected)
+        return last[0] == 0
+
+    try:
+        wait_for(matches, what)
+    except Failure:
+        raise Failure(f"{what}: {last[0]} of {region[2] * region[3]} pixels differ from the replay")
+
+
+# --- the reference frames ---
+def replay(tool, data, script, frames, dump, wanted):
+    os.makedirs(dump, exist_ok=True)
+    with open(os.path.join(dump, "script"), "w") as f:
+        f.write(script)
+    subprocess.run([tool, "--data", data, "--script", os.path.join(dump, "script"), "--frames",
+                    str(frames), "--dump", dump, "--dump-frames", wanted], check=True,
+                   stdout=subprocess.DEVNULL)
+    return lambda n: os.path.join(dump, f"frame-{n:06d}.bmp")
+
+
+def damaged_data(source, target):
+    shutil.copytree(source, target)
+    for name in MISSING:
+        os.remove(os.path.join(target, name))
+    for name in DAMAGED:
+        path = os.path.join(target, name)
+        with open(path, "rb") as f:
+            head = f.read(serve.DAMAGED_BYTES)
+        with open(path, "wb") as f:
+            f.write(head)
+
+
+# --- the page ---
+def state(driver):
+    return driver.execute_script("return VellanorPage.state()")
+
+
+def tap(driver, key):
+    ActionChains(driver).key_down(key).key_up(key).perform()
+
+
+def open_page(driver, port):
+    driver.get(f"http://127.0.0.1:{port}/index.html")
+    wait_for(lambda: state(driver)["frames"] > 0, "the page shows no frame")
+
+
+def frames_advance(driver, by=10):
+    start = state(driver)["frames"]
+    wait_for(lambda: state(driver)["frames"] >= start + by, "the page stopped presenting")
+
+
+class Cases:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def run(self, name, body):
+        try:
+            body()
+        except (Failure, WebDriverException, subprocess.SubprocessError) as failure:
+            self.failed += 1
+            first_line = (str(failure).strip() or type(failure).__name__).splitlines()[0]
+            print(f"FAIL: {name}: {first_line}", flush=True)
+            return False
+        self.passed += 1
+        print(f"ok: {name}", flush=True)
+        return True
+
+
+def play_through(driver, ref, hold):
+    """The normal game, from the instructions to the credits, the exit code and play again."""
+    cases = []
+
+    def instructions():
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+    cases.append(("the instructions screen shows its text as in the replay", instructions))
+
+    def first_play_frame():
+        tap(driver, Keys.SPACE)
+        shows(driver, ref(3), MAZE_ROWS, "the first play frame after Space")
+    cases.append(("Space starts play: the maze shows as in the replay", first_play_frame))
+
+    def sound():
+        wait_for(lambda: state(driver)["audioNonSilent"] > 0, "no sound reached Web Audio")
+        if state(driver)["audioRunning"] != "running":
+            raise Failure(f"the audio context is {state(driver)['audioRunning']}")
+        if state(driver)["audioPath"] != "worklet":
+            raise Failure(f"the sound plays through {state(driver)['audioPath']}")
+        warned = [e["message"] for e in driver.get_log("browser")
+                  if "deprecat" in e["message"].lower() or "ScriptProcessor" in e["message"]]
+        if warned:
+            raise Failure(f"the console warns: {warned[0]}")
+    cases.append(("the intro's samples play through the audio worklet, with no warning", sound))
+
+    def tap_right():
+        tap(driver, Keys.ARROW_RIGHT)
+        shows(driver, ref("moved"), START_TILE, "the bee's start tile after Right")
+    cases.append(("a tap on Right moves the bee off its start tile as in the replay", tap_right))
+
+    def held_right():
+        ActionChains(driver).key_down(Keys.ARROW_RIGHT).perform()
+        try:
+            shows(driver, hold(200), TOP_CORRIDOR, "the corridor after Right held")
+            shows(driver, hold(200), SCORE, "the score after Right held")
+        finally:
+            ActionChains(driver).key_up(Keys.ARROW_RIGHT).perform()
+    cases.append(("Right held flies the bee down its corridor as in the replay", held_right))
+
+    def credits_and_exit():
+        tap(driver, Keys.ESCAPE)
+        shows(driver, ref(8), CREDITS, "the credits after Escape")
+        wait_for(lambda: state(driver)["exitCode"] is not None, "no exit code after the credits")
+        code = state(driver)["exitCode"]
+        if code != 0:
+            raise Failure(f"exit code {code}")
+        if not driver.find_element(By.ID, "endcard").is_displayed():
+            raise Failure("no end card")
+    cases.append(("Escape rolls the credits, the page reports exit code 0", credits_and_exit))
+
+    def play_again():
+        driver.find_element(By.ID, "again").click()
+        wait_for(lambda: state(driver)["exitCode"] is None and state(driver)["frames"] > 0,
+                 "the game did not start again")
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions after Play again")
+    cases.append(("Play again starts a new game", play_again))
+    return cases
+
+
+def page_mechanics(driver):
+    """Keys, focus, scale, pacing and message boxes, on a running page."""
+    cases = []
+
+    def unknown_keys():
+        script = """
+            for (const code of arguments[0])
+                window.dispatchEvent(new KeyboardEvent('keydown', {code: code}));
+            return VellanorPage.state().keysDown;"""
+        down = driver.execute_script(script, ["NoSuchKey", "", "Fn", "keyq"])
+        if down != 0:
+            raise Failure(f"{down} keys down after unknown codes")
+        frames_advance(driver)
+        down = driver.execute_script(script, ["KeyQ"])  # the same path with a known code
+        driver.execute_script(
+            "window.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyQ'}))")
+        if down != 1:
+            raise Failure(f"a known code gave {down} keys down")
+    cases.append(("unknown key codes are ignored and the page runs on", unknown_keys))
+
+    def no_scroll():
+        prevented = driver.execute_script("""
+            const out = {};
+            for (const code of arguments[0]) {
+                const e = new KeyboardEvent('keydown', {code: code, cancelable: true});
+                window.dispatchEvent(e);
+                window.dispatchEvent(new KeyboardEvent('keyup', {code: code}));
+                out[code] = e.defaultPrevented;
+            }
+            return out;""", ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Space", "KeyQ"])
+        wanted = {"ArrowUp": True, "ArrowDown": True, "ArrowLeft": True, "ArrowRight": True,
+                  "Space": True, "KeyQ": False}
+        if prevented != wanted:
+            raise Failure(f"default prevented: {prevented}, wanted {wanted}")
+    cases.append(("arrows and Space do not scroll the page", no_scroll))
+
+    def focus_loss():
+        driver.execute_script("window.dispatchEvent(new Event('blur'))")
+        wait_for(lambda: not state(driver)["focused"], "the page kept its focus")
+        frames = state(driver)["frames"]
+        skipped = state(driver)["skipped"]
+        wait_for(lambda: state(driver)["skipped"] >= skipped + 10,
+                 "the game does not run its frames in the background")
+        if state(driver)["frames"] != frames:
+            raise Failure("frames were shown while the page had no focus")
+        driver.execute_script("window.dispatchEvent(new Event('focus'))")
+        wait_for(lambda: state(driver)["focused"], "the page did not get its focus back")
+        frames_advance(driver)
+    cases.append(("losing the focus stops presenting, regaining it resumes", focus_loss))
+
+    def full_screen():
+        def page_shows():
+            return driver.execute_script("""
+                const p = VellanorPage.state().picture;
+                return {full: document.fullscreenElement !== null,
+                        fits: Math.abs(Math.max(p.width / innerWidth, p.height / innerHeight)
+                                       - 1) < 0.01};""")
+        driver.find_element(By.ID, "fullscreen").click()
+        wait_for(lambda: page_shows() == {"full": True, "fits": True},
+                 "the button did not show the picture full screen")
+        ActionChains(driver).key_down(Keys.ALT).key_down(Keys.RETURN).key_up(
+            Keys.RETURN).key_up(Keys.ALT).perform()
+        wait_for(lambda: not page_shows()["full"], "Alt+Enter did not leave full screen")
+        ActionChains(driver).key_down(Keys.ALT).key_down(Keys.ENTER).key_up(
+            Keys.ENTER).key_up(Keys.ALT).perform()
+        wait_for(lambda: page_shows() == {"full": True, "fits": True},
+                 "Alt with the keypad's Enter did not show the picture full screen")
+        driver.execute_script("document.exitFullscreen()")
+        wait_for(lambda: not page_shows()["full"], "the page did not leave full screen")
+    cases.append(("full screen on the button, back and again with Alt and either Enter",
+                  full_screen))
+
+    def control_rooms():
+        table = [  # page width, height, header, touch -> where the controls go
+            (1920, 937, 36, False, None), (390, 844, 50, True, "below"),
+            (844, 390, 30, True, "beside"), (600, 600, 30, True, "over"),
+            (1024, 700, 30, True, "over"), (300, 700, 50, True, "below")]
+        for width, height, header, touch_screen, wanted in table:
+            rooms = driver.execute_script("return VellanorPage.pageRooms(...arguments)",
+                                          width, height, header, touch_screen)
+            controls, picture = rooms["controls"], rooms["picture"]
+            got = None
+            if controls:
+                got = ("over" if controls["over"] else
+                       "below" if controls["y"] > picture["y"] else "beside")
+            if got != wanted:
+                raise Failure(f"{width} x {height}: controls {got}, wanted {wanted}")
+            if picture["y"] != header or picture["y"] + picture["h"] > height:
+                raise Failure(f"{width} x {height}: the picture's room {picture}")
+    cases.append(("touch controls go below in portrait, beside in landscape, over the picture "
+                  "where there is no room", control_rooms))
+
+    def pacing():
+        counts = driver.execute_script("""
+            const out = {};
+            for (const [hz, jitter] of arguments[0]) {
+                let clock = {owed: 0, interval: 1000 / 60}, due = 0, seed = 7;
+                for (let i = 0; i < hz * 10; i++) {
+                    seed = (seed * 16807) % 2147483647;
+                    const step = VellanorPage.frameOwed(clock,
+                        1000 / hz + (seed / 2147483647 * 2 - 1) * jitter);
+                    clock = step;
+                    if (step.due) due++;
+                }
+                out[hz + '/' + jitter] = due / 10;
+            }
+            return out;""", [[60, 0], [60, 3], [120, 0], [120, 1.5], [144, 0], [144, 1.5],
+                             [240, 0]])
+        for name, per_second in counts.items():
+            if abs(per_second - 60) > 0.5:
+                raise Failure(f"{name} Hz (rate/jitter ms): {per_second} game frames a second")
+    cases.append(("60 game frames a second on 60, 120, 144 and 240 Hz displays", pacing))
+
+    def message_box():
+        driver.execute_script("""
+            window.boxDone = false;
+            VellanorPage.messageBox('Error', 'Could Not Initialize 640x480x16 Display')
+                .then(() => { window.boxDone = true; });""")
+        box = driver.find_element(By.ID, "message")
+        if not box.is_displayed() or "640x480x16" not in box.text or "Error" not in box.text:
+            raise Failure(f"the message box shows '{box.text}'")
+        if driver.execute_script("return window.boxDone"):
+            raise Failure("the message box did not wait for OK")
+        tap(driver, Keys.RETURN)  # the box has the keys now, not the game
+        wait_for(lambda: driver.execute_script("return window.boxDone"),
+                 "Enter on OK did not close it")
+        if box.is_displayed():
+            raise Failure("the message box is still shown")
+    cases.append(("a message box shows in the page and waits for OK", message_box))
+    return cases
+
+
+# --- the page's screenshot, as RGB rows ---
+def png_rows(png):
+    """The rows of an 8-bit RGB or RGBA PNG without interlace, as lists of (r, g, b)."""
+    at, chunks, header = 8, [], None
+    while at < len(png):
+        size, kind = struct.unpack_from(">I4s", png, at)
+        body = png[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + size
+    width, height, depth, colour = header[:4]
+    if depth != 8 or colour not in (2, 6):
+        raise Failure(f"a screenshot PNG of depth {depth}, colour type {colour}")
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        previous = line
+    return rows
+
+
+def screenshot(driver):
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+    return png_rows(base64.b64decode(shot["data"]))
+
+
+def close(a, b, tolerance=40):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def picture_matches(shot, box, frame):
+    """Faults where the shown picture is not the frame scaled into `box`: the centre of every
+    uniform 5 x 5 block of the frame (sampled) shows its colour; where a frame pixel is wider
+    than 1.2 screen pixels, each edge between two uniform runs lies where the scale puts it,
+    within a pixel."""
+    faults = []
+    width, height = 640, 480
+    scale = box["width"] / width
+    for y in range(10, height - 10, 20):
+        row = frame[y]
+        for x in range(10, width - 10, 7):
+            if any(frame[y + dy][x + dx] != row[x] for dy in range(-2, 3) for dx in range(-2, 3)):
+                continue
+            sx = int(box["left"] + (x + 0.5) * scale)
+            sy = int(box["top"] + (y + 0.5) * scale)
+            if not close(shot[sy][sx], row[x]):
+                faults.append(f"({x}, {y}) shows {shot[sy][sx]}, not {row[x]}")
+        if scale < 1.2:
+            continue
+        sy = int(box["top"] + (y + 0.5) * scale)
+        for x in range(4, width - 4):
+            left, right = row[x - 1], row[x]
+            if left == right or sum(abs(a - b) for a, b in zip(left, right)) < 150:
+                continue
+            if row[x - 3:x] != [left] * 3 or row[x:x + 3] != [right] * 3:
+                continue
+            edge = box["left"] + x * scale
+            if not close(shot[sy][int(edge) - 2], left) or not close(shot[sy][int(edge) + 2],
+                                                                      right):
+                faults.append(f"the edge at frame column {x} is not at {edge:.1f}")
+    return faults
+
+
+def bmp_rows(path):
+    pixels = bmp_region(path, (0, 0, 640, 480))
+    return [[tuple(pixels[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3]) for x in range(640)]
+            for y in range(480)]
+
+
+def fill(driver, port, ref):
+    """The picture at the largest 4:3 box at desktop and phone sizes, crisp; whole pixels kept
+    when the setting says so."""
+    cases = []
+    frame = bmp_rows(ref(1))
+
+    def at_size(width, height, touch_screen):
+        def body():
+            emulate(driver, width, height, touch_screen)
+            open_page(driver, port)
+            shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            got = driver.execute_script("""
+                const r = document.getElementById('stage').getBoundingClientRect();
+                return [VellanorPage.state().picture, r.width, r.height];""")
+            box, room_w, room_h = got
+            if abs(box["width"] * 3 - box["height"] * 4) > 4:
+                raise Failure(f"the box {box['width']} x {box['height']} is not 4:3")
+            if box["width"] > room_w + 0.5 or box["height"] > room_h + 0.5:
+                raise Failure(f"the box {box} does not fit its room {room_w} x {room_h}")
+            if min(room_w - box["width"], room_h - box["height"]) > 1:
+                raise Failure(f"the box {box} is not the largest in {room_w} x {room_h}")
+            if box["backing"] != max(1, -(-int(box["width"]) // 640)):
+                raise Failure(f"the canvas is {box['backing']} times the picture")
+            for x, y in [(0, 0), (100, 100), (487, 200), (488, 200), (639, 479)]:
+                block = base64.b64decode(driver.execute_script(
+                    "return VellanorPage.backingBlock(...arguments)", x, y))
+                pixel = base64.b64decode(driver.execute_script(
+                    "return VellanorPage.canvasPixels(...arguments)", x, y, 1, 1))
+                if block != pixel * (box["backing"] ** 2):
+                    raise Failure(f"the canvas's block of pixel ({x}, {y}) is not its colour")
+            faults = picture_matches(screenshot(driver), box, frame)
+            if faults:
+                raise Failure(f"{len(faults)} faults: {'; '.join(faults[:3])}")
+            if touch_screen != state(driver)["touchControls"]:
+                raise Failure(f"touch controls shown: {state(driver)['touchControls']}")
+        return body
+    for width, height, touch_screen in PAGE_SIZES:
+        cases.append((f"at {width} x {height}{' (touch)' if touch_screen else ''} the picture "
+                      "fills the largest 4:3 box, crisp", at_size(width, height, touch_screen)))
+
+    def whole_pixels():
+        emulate(driver, 1920, 937, False)
+        open_page(driver, port)
+        driver.execute_script("localStorage.setItem(VellanorPage.wholePixelsKey, '1')")
+        try:
+            open_page(driver, port)
+            box = state(driver)["picture"]
+            if (box["width"], box["height"], box["backing"]) != (640, 480, 1):
+                raise Failure(f"the box is {box} with whole pixels on")
+            faults = picture_matches(screenshot(driver), box, frame)
+            if faults:
+                raise Failure(f"{len(faults)} faults: {'; '.join(faults[:3])}")
+        finally:
+            driver.execute_script("localStorage.removeItem(VellanorPage.wholePixelsKey)")
+    cases.append(("whole pixels in the page's storage keep the picture at a whole multiple",
+                  whole_pixels))
+    return cases
+
+
+def touch_play(driver, port, ref, hold):
+    """A phone in either orientation: touches start the game, steer the bee with Space held by
+    another finger, and Escape rolls the credits; no scroll, zoom or context menu."""
+    cases = []
+
+    def play(width, height):
+        def body():
+            emulate(driver, width, height, True)
+            open_page(driver, port)
+            boxes = driver.execute_script("""
+                return Array.from(document.querySelectorAll('.control button'), (b) => {
+                    const r = b.getBoundingClientRect();
+                    return [r.left, r.top, r.width, r.height]; });""")
+            picture = state(driver)["picture"]
+            for left, top, w, h in boxes:
+                if w < 44 or h < 44:
+                    raise Failure(f"a control of {w} x {h} CSS pixels")
+                inside = (left < picture["left"] + picture["width"] and left + w > picture["left"]
+                          and top < picture["top"] + picture["height"] and top + h > picture["top"])
+                if inside:
+                    raise Failure("a control covers the picture though there is room beside it")
+            space = control_centre(driver, "Space")
+            touch(driver, "touchStart", [(0, space)])
+            touch(driver, "touchEnd", [])
+            shows(driver, ref(3), MAZE_ROWS, "the maze after Space was touched")
+            right = control_centre(driver, "ArrowRight")
+            touch(driver, "touchStart", [(0, right), (1, space)])  # two fingers at once
+            try:
+                wait_for(lambda: state(driver)["keysDown"] == 0 and
+                         driver.execute_script(
+                             "return document.querySelectorAll('.held').length") == 2,
+                         "two touches do not hold two keys")
+                shows(driver, hold(200), TOP_CORRIDOR, "the corridor after Right was held")
+            finally:
+                touch(driver, "touchEnd", [])
+            page_moved = driver.execute_script("""
+                const e = new Event('contextmenu', {cancelable: true});
+                document.dispatchEvent(e);
+                return [e.defaultPrevented, scrollX, scrollY,
+                        getComputedStyle(document.body).touchAction];""")
+            if page_moved != [True, 0, 0, "none"]:
+                raise Failure(f"context menu prevented, scroll, touch action: {page_moved}")
+            escape = control_centre(driver, "Escape")
+            touch(driver, "touchStart", [(0, escape)])
+            touch(driver, "touchEnd", [])
+            shows(driver, ref(8), CREDITS, "the credits after Escape was touched")
+        return body
+    for width, height in [(390, 844), (844, 390)]:
+        cases.append((f"touches at {width} x {height} play the game to the credits",
+                      play(width, height)))
+    return cases
+
+
+GAMEPAD = """
+    window.padState = {buttons: [], axes: [0, 0]};
+    navigator.getGamepads = () => [{index: 0, connected: true, mapping: 'standard',
+        axes: window.padState.axes,
+        buttons: Array.from({length: 17}, (_, i) => ({pressed: window.padState.buttons.includes(i),
+                                                     value: 0}))}];
+"""
+
+
+def gamepad(driver, port, ref, hold):
+    """A gamepad of the standard mapping plays as the desktop's: A starts, the stick steers, B
+    is Escape."""
+    def press(buttons, axes=(0, 0)):
+        driver.execute_script("window.padState = {buttons: arguments[0], axes: arguments[1]}",
+                              buttons, list(axes))
+
+    def body():
+        emulate(driver, 1100, 900, False)
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": GAMEPAD})
+        try:
+            open_page(driver, port)
+            shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            press([0])
+            frames_advance(driver, 3)
+            press([])
+            shows(driver, ref(3), MAZE_ROWS, "the maze after A")
+            press([], (1, 0))
+            shows(driver, hold(200), TOP_CORRIDOR, "the corridor after the stick was held right")
+            press([])
+            press([1])
+            frames_advance(driver, 3)
+            press([])
+            shows(driver, ref(8), CREDITS, "the credits after B")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+    return [("a gamepad starts, steers and ends the game as the desktop's keys do", body)]
+
+
+def offline(driver, web, ref):
+    """Once loaded, the page plays with its server gone."""
+    def body():
+        emulate(driver, 1100, 900, False)
+        server = serve.serve(web)
+        try:
+            open_page(driver, server.server_port)
+            wait_for(lambda: driver.execute_script(
+                "return navigator.serviceWorker.controller !== null"),
+                "no service worker controls the page")
+            url = driver.current_url
+        finally:
+            server.shutdown()
+            server.server_close()
+        driver.get("about:blank")
+        driver.get(url)
+        wait_for(lambda: state(driver)["frames"] > 0, "the page shows no frame offline")
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions offline")
+        if state(driver)["missingFiles"]:
+            raise Failure(f"files missing offline: {state(driver)['missingFiles'][:5]}")
+
+    def new_build():
+        emulate(driver, 1100, 900, False)
+        caches = "return caches.keys().then((names) => window.cacheNames = names)"
+        server = serve.serve(web)
+        try:
+            open_page(driver, server.server_port)
+            wait_for(lambda: driver.execute_script(
+                "return navigator.serviceWorker.controller !== null"), "no service worker")
+            driver.execute_script(caches)
+            first = wait_for(lambda: driver.execute_script("return window.cacheNames"),
+                             "no cache")
+        finally:
+            server.shutdown()
+            server.server_close()
+        with open(os.path.join(web, "sw.js")) as f:
+            bumped = f.read().replace(first[0][len("vellanor-"):], "a-new-build")
+        server = serve.serve(web, port=int(driver.current_url.split(":")[2].split("/")[0]),
+                             replaced={"sw.js": bumped.encode()})
+        try:
+            def replaced():
+                driver.execute_script("window.cacheNames = null; " + caches[len("return "):])
+                return driver.execute_script("return window.cacheNames") == [
+                    "vellanor-a-new-build"]
+            driver.refresh()
+            wait_for(replaced, f"the cache {first} was not replaced by the new build's")
+        finally:
+            server.shutdown()
+            server.server_close()
+    return [("a second load with the server stopped plays", body),
+            ("a new build replaces the cached files", new_build)]
+
+
+def list_loading(driver, web, ref):
+    """The data from its list when there is no pack: names trimmed, any line ending; a bad
+    name, a stalled file and thousands of bogus names each cost only their own files."""
+    with open(os.path.join(web, "data", "files.txt")) as f:
+        real = f.read().split()
+    bogus = [f"bogus{i}.bmp" for i in range(3000)]
+    table = [  # name, list text, stalled files, missing files wanted
+        ("CRLF endings and padded names", "".join(f"  {n} \r\n" for n in real), (), []),
+        ("names that cannot be files", "\n".join([".", "../CMakeCache.txt"] + real), (),
+         [".", "../CMakeCache.txt"]),
+        ("3,000 bogus names before the real ones", "\n".join(bogus + real), (), bogus),
+        ("a file that never arrives", "\n".join(real), ("flower.bmp",), ["flower.bmp"]),
+    ]
+    cases = []
+
+    def run(text, stalled, wanted):
+        def body():
+            server = serve.serve(web, missing=["data.pack"], stalled=stalled,
+                                 replaced={"files.txt": text.encode()})
+            try:
+                open_page(driver, server.server_port)
+                got = state(driver)["missingFiles"]
+                if sorted(got) != sorted(wanted):
+                    raise Failure(f"{len(got)} missing ({got[:3]}), wanted {len(wanted)} "
+                                  f"({wanted[:3]})")
+                if not stalled:
+                    shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            finally:
+                server.shutdown()
+                server.server_close()
+        return body
+    for name, text, stalled, wanted in table:
+        cases.append((f"loading from the list: {name}", run(text, stalled, wanted)))
+    return cases
+
+
+def bad_data(driver, port, ref):
+    """A missing and two damaged files: their slots stay empty, as on the desktop."""
+    def body():
+        open_page(driver, port)
+        got = state(driver)["missingFiles"]
+        if got != MISSING:
+            raise Failure(f"missing files {got}, wanted {MISSING}")
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions with bad data")
+        tap(driver, Keys.SPACE)
+        shows(driver, ref(3), MAZE_ROWS, "the maze with bad data")
+        frames_advance(driver)
+    return [("a missing and damaged data files leave their slots empty; the page runs on",
+             body)]
+
+
+CANCELLED = ["colour -1", "font 0 - 0", "open ''", "save ''", "folder ''", "printer 0", "done"]
+
+
+def requesters(driver, web, work):
+    """The requesters' probe: under Node.js (no page) every one answers cancelled; in the page
+    each shows its dialog and answers as on the desktop, or cancelled when cancelled."""
+    probe = os.path.join(web, "platform", "web")
+
+    def node():
+        run = subprocess.run([find_tool("VELLANOR_NODE", ["node", "nodejs"]),
+                              os.path.join(probe, "vellanor-web-requesters.js")],
+                             capture_output=True, text=True, timeout=BOUND_S)
+        if run.returncode != 0 or run.stdout.splitlines() != CANCELLED:
+            raise Failure(f"exit code {run.returncode}: {run.stdout + run.stderr}"[:400])
+
+    def in_page(answer, wanted):
+        def body():
+            replaced = {}
+            for suffix in ("js", "wasm"):
+                with open(os.path.join(probe, f"vellanor-web-requesters-page.{suffix}"), "rb") as f:
+                    replaced[f"vellanor-web-requesters-page.{suffix}"] = f.read()
+            replaced["vellanor.js"] = replaced["vellanor-web-requesters-page.js"]
+            server = serve.serve(web, replaced=replaced)
+            downloads = os.path.join(work, "downloads-" + str(len(os.listdir(work))))
+            os.makedirs(downloads)
+            driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": downloads})
+            try:
+                driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
+                for shown, step in enumerate(answer, 1):
+                    wait_for(lambda: state(driver)["dialogsShown"] == shown and
+                             driver.find_element(By.ID, "request").is_displayed(),
+                             f"no dialog for {step.__name__}")
+                    step()
+                wait_for(lambda: "done" in state(driver)["output"], "the probe did not end")
+                got = state(driver)["output"]
+                if got[-len(wanted):] != wanted:
+                    raise Failure(f"answers {got}, wanted {wanted}")
+                if any(line.startswith("save '/") for line in wanted):
+                    saved = os.path.join(downloads, "my-scores.txt")
+                    wait_for(lambda: os.path.exists(saved) and open(saved).read() ==
+                             "written by the game\n", "the saved file was not downloaded")
+            finally:
+                server.shutdown()
+                server.server_close()
+        return body
+
+    def set_value(field_id, value):
+        driver.execute_script("""
+            const field = document.getElementById(arguments[0]);
+            if (field.type === 'checkbox') field.checked = arguments[1]; else field.value = arguments[1];
+            field.dispatchEvent(new Event('input'));""", field_id, value)
+
+    def ok():
+        driver.find_element(By.ID, "request-ok").click()
+
+    def colour():
+        set_value("request-colour", "#336699")
+        ok()
+
+    def font():
+        set_value("request-face", "Verdana")
+        set_value("request-size", "14")
+        set_value("request-bold", True)
+        ok()
+
+    level = os.path.join(work, "level.txt")
+    with open(level, "w") as f:
+        f.write("a level of mine\n")
+
+    def open_file():
+        driver.find_element(By.ID, "request-file").send_keys(level)
+        ok()
+
+    def save_file():
+        set_value("request-name", "my-scores.txt")
+        ok()
+
+    def cancel():
+        driver.find_element(By.ID, "request-cancel").click()
+    chosen = ["colour 10053171", "font 1 Verdana 14", "open '/opened/level.txt'",
+              "opened a level of mine", "save '/saved/my-scores.txt'", "folder ''", "printer 0",
+              "done"]
+    return [("without a page every requester answers cancelled", node),
+            ("in the page colour, font, open and save answer as on the desktop",
+             in_page([colour, font, open_file, save_file], chosen)),
+            ("in the page a cancelled dialog answers cancelled",
+             in_page([cancel] * 4, CANCELLED))]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="the native build (the replay tool)")
+    parser.add_argument("--web", required=True, help="the web build (index.html, data)")
+    args = parser.parse_args()
+    tool = os.path.join(args.build, "tools", "replay", "vellanor-replay")
+    data = os.path.join(args.web, "data")
+    for path in (tool, os.path.join(args.web, "index.html"), os.path.join(data, "files.txt")):
+        if not os.path.exists(path):
+            print(f"FAIL: {path} is missing: build first (make web)")
+            return 1
+
+    work = tempfile.mkdtemp(prefix="vellanor-web-")
+    servers = []
+    driver = None
+    cases = Cases()
+    try:
+        refs = os.path.join(work, "ref")
+        ref_main = replay(tool, data, "0 -\n1 space\n2 -\n3 escape\n", 8, refs, "1,3,8")
+        moved = replay(tool, data, "0 -\n1 space\n2 -\n3 right\n4 -\n", 60,
+                       os.path.join(work, "moved"), "60")
+
+        def ref(n):
+            return moved(60) if n == "moved" else ref_main(n)
+        hold = replay(tool, data, "0 -\n1 space\n2 -\n3 right\n", 200,
+                      os.path.join(work, "hold"), "200")
+        damaged_dir = os.path.join(work, "damaged-data")
+        damaged_data(data, damaged_dir)
+        ref_bad = replay(tool, damaged_dir, "0 -\n1 space\n2 -\n", 3,
+                         os.path.join(work, "bad"), "1,3")
+
+        good = serve.serve(args.web)
+        bad = serve.serve(args.web, missing=MISSING + ["data.pack"], damaged=DAMAGED)
+        servers += [good, bad]
+        driver = start_browser(os.path.join(work, "profile"))
+
+        def first_load():
+            open_page(driver, good.server_port)
+        if cases.run("the page loads and presents frames", first_load):
+            for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
+                cases.run(name, body)
+        for name, body in (bad_data(driver, bad.server_port, ref_bad) +
+                           requesters(driver, args.web, work)):
+            cases.run(name, body)
+        later = (fill(driver, good.server_port, ref) + touch_play(driver, good.server_port, ref, hold)
+                 + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
+                 + offline(driver, args.web, ref))
+        for name, body in later:
+            cases.run(name, body)
+    except (Failure, WebDriverException, subprocess.CalledProcessError, OSError) as error:
+        cases.failed += 1
+        print(f"FAIL: setting up: {error}", flush=True)
+    finally:
+        if driver:
+            driver.quit()
+        for server in servers:
+            server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"web: {cases.passed} passed, {cases.failed} failed", flush=True)
+    return 0 if cases.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

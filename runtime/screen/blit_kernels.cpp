@@ -1,0 +1,184 @@
+// The blitter's kernels: the keyed copies in one form for every pixel width, instantiated per
+// width and instruction set; the plain block copies; the choice of the fastest set.
+#include "runtime/screen/blit_kernels.h"
+
+#include "runtime/screen/vector_support.h"
+
+#include <cstring>
+
+#ifdef VECTOR_SSE2_BASELINE
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Scalar reference, pixel by pixel; the vector forms finish their rows with it.
+
+template <typename Pixel>
+inline void keyed_scalar(uint8_t* target, const uint8_t* source, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        Pixel s;
+        std::memcpy(&s, source + i * sizeof(Pixel), sizeof(Pixel));
+        if (s != 0) std::memcpy(target + i * sizeof(Pixel), &s, sizeof(Pixel));
+    }
+}
+
+inline void keyed_scalar24(uint8_t* target, const uint8_t* source, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* s = source + i * 3;
+        if (s[0] | s[1] | s[2]) std::memcpy(target + i * 3, s, 3);
+    }
+}
+
+// The rows of a block, each by `Row`.
+template <void (*Row)(uint8_t*, const uint8_t*, int32_t)> void keyed_block(const KeyedBlock& b) {
+    uint8_t* to = b.target;
+    const uint8_t* from = b.source;
+    for (int32_t r = 0; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch)
+        Row(to, from, b.columns);
+}
+
+void copy_scalar(uint8_t* target, const uint8_t* source, size_t bytes) {
+    std::memcpy(target, source, bytes);
+}
+
+const BlitKernels scalar_kernels{
+    "scalar",
+    {nullptr, keyed_block<keyed_scalar<uint8_t>>, keyed_block<keyed_scalar<uint16_t>>,
+     keyed_block<keyed_scalar24>, keyed_block<keyed_scalar<uint32_t>>},
+    copy_scalar,
+};
+
+#ifdef VECTOR_SSE2_BASELINE
+
+// ---------------------------------------------------------------------------------------------
+// The lane widths: which lanes of a vector hold a pixel of value 0.
+
+struct Lanes8 {
+    using Pixel = uint8_t;
+    static __m128i zero_lanes(__m128i v) { return _mm_cmpeq_epi8(v, _mm_setzero_si128()); }
+    VECTOR_TARGET_AVX2 static __m256i zero_lanes(__m256i v) {
+        return _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
+    }
+};
+
+struct Lanes16 {
+    using Pixel = uint16_t;
+    static __m128i zero_lanes(__m128i v) { return _mm_cmpeq_epi16(v, _mm_setzero_si128()); }
+    VECTOR_TARGET_AVX2 static __m256i zero_lanes(__m256i v) {
+        return _mm256_cmpeq_epi16(v, _mm256_setzero_si256());
+    }
+};
+
+struct Lanes32 {
+    using Pixel = uint32_t;
+    static __m128i zero_lanes(__m128i v) { return _mm_cmpeq_epi32(v, _mm_setzero_si128()); }
+    VECTOR_TARGET_AVX2 static __m256i zero_lanes(__m256i v) {
+        return _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
+    }
+};
+
+// SSE2: 16 bytes a step, the target kept where the source lanes are 0.
+template <typename Lanes>
+inline void keyed_sse2(uint8_t* target, const uint8_t* source, int32_t count) {
+    constexpr int32_t STEP = 16 / sizeof(typename Lanes::Pixel);
+    int32_t i = 0;
+    for (; i + STEP <= count; i += STEP) {
+        const size_t at = i * sizeof(typename Lanes::Pixel);
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + at));
+        const __m128i keep = Lanes::zero_lanes(s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + at),
+                         _mm_or_si128(_mm_and_si128(keep, d), s));
+    }
+    const size_t at = i * sizeof(typename Lanes::Pixel);
+    keyed_scalar<typename Lanes::Pixel>(target + at, source + at, count - i);
+}
+
+// A large copy by the processor's string move, which processors since about 2012 run at the
+// full width of their caches, as the C libraries that use it for such sizes do; a C library
+// whose memcpy takes another way (as under Wine) is not asked.
+#if defined(__GNUC__) || defined(__clang__)
+void copy_string_move(uint8_t* target, const uint8_t* source, size_t bytes) {
+    __asm__ volatile("rep movsb" : "+D"(target), "+S"(source), "+c"(bytes) : : "memory");
+}
+#else
+constexpr auto copy_string_move = copy_scalar;
+#endif
+
+const BlitKernels sse2_kernels{
+    "sse2",
+    {nullptr, keyed_block<keyed_sse2<Lanes8>>, keyed_block<keyed_sse2<Lanes16>>,
+     keyed_block<keyed_scalar24>, keyed_block<keyed_sse2<Lanes32>>},
+    copy_string_move,
+};
+
+// AVX2: 32 bytes a step; a rest of 16 bytes or more takes one 16-byte step. A source lane of 0
+// is 0 in the result of or-ing it in, so the kept target needs no blend.
+template <typename Lanes>
+VECTOR_TARGET_AVX2 inline void keyed_avx2(uint8_t* target, const uint8_t* source, int32_t count) {
+    using Pixel = typename Lanes::Pixel;
+    constexpr int32_t STEP = 32 / sizeof(Pixel);
+    int32_t i = 0;
+    for (; i + STEP <= count; i += STEP) {
+        const size_t at = i * sizeof(Pixel);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + at));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + at));
+        const __m256i keep = Lanes::zero_lanes(s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + at),
+                            _mm256_or_si256(_mm256_and_si256(keep, d), s));
+    }
+    if (i + STEP / 2 <= count) {
+        const size_t at = i * sizeof(Pixel);
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + at));
+        const __m128i keep = Lanes::zero_lanes(s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + at),
+                         _mm_or_si128(_mm_and_si128(keep, d), s));
+        i += STEP / 2;
+    }
+    const size_t at = i * sizeof(Pixel);
+    keyed_scalar<Pixel>(target + at, source + at, count - i);
+}
+
+// The rows of a block in AVX2, the upper halves cleared before returning to legacy SSE code.
+template <typename Lanes> VECTOR_TARGET_AVX2 void keyed_block_avx2(const KeyedBlock& b) {
+    uint8_t* to = b.target;
+    const uint8_t* from = b.source;
+    for (int32_t r = 0; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch)
+        keyed_avx2<Lanes>(to, from, b.columns);
+    _mm256_zeroupper();
+}
+
+const BlitKernels avx2_kernels{
+    "avx2",
+    {nullptr, keyed_block_avx2<Lanes8>, keyed_block_avx2<Lanes16>, keyed_block<keyed_scalar24>,
+     keyed_block_avx2<Lanes32>},
+    copy_string_move,
+};
+
+#endif // VECTOR_SSE2_BASELINE
+
+} // namespace
+
+const BlitKernels* const* blit_kernels_available() {
+    static const BlitKernels* const scalar_only[] = {&scalar_kernels, nullptr};
+#ifdef VECTOR_SSE2_BASELINE
+    static const BlitKernels* const with_avx2[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels,
+                                                   nullptr};
+    static const BlitKernels* const with_sse2[] = {&scalar_kernels, &sse2_kernels, nullptr};
+    if (vector_support().avx2) return with_avx2;
+    if (vector_support().sse2) return with_sse2;
+#endif
+    return scalar_only;
+}
+
+const BlitKernels& blit_kernels() {
+    static const BlitKernels* const best = [] {
+        const BlitKernels* const* sets = blit_kernels_available();
+        while (sets[1]) ++sets;
+        return *sets;
+    }();
+    return *best;
+}

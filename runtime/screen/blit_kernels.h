@@ -1,0 +1,33 @@
+// The blitter's kernels: keyed copies, where source pixels of value 0 leave the target as it is,
+// and plain copies of large blocks. A scalar set, which is the reference, and vector sets chosen
+// by what the processor offers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A block of `rows` rows of `columns` pixels, at `source` and `target` with their pitches.
+struct KeyedBlock {
+    uint8_t* target;
+    size_t target_pitch;
+    const uint8_t* source;
+    size_t source_pitch;
+    int32_t columns, rows;
+};
+
+// Copies the block from source to target, skipping source pixels of value 0.
+using KeyedBlockCopy = void (*)(const KeyedBlock& block);
+
+struct BlitKernels {
+    const char* name;
+    KeyedBlockCopy keyed[5]; // by bytes per pixel: 1, 2, 3 and 4 (0 unused)
+    // Copies a large block of `bytes` bytes that do not overlap (a whole surface), by the
+    // processor's own string move rather than the C library's memcpy, whose speed at such
+    // sizes differs from one system library to another.
+    void (*copy)(uint8_t* target, const uint8_t* source, size_t bytes);
+};
+
+// The fastest set this processor runs (chosen once).
+const BlitKernels& blit_kernels();
+// Every set this processor runs, scalar first, ended by null: for tests and benchmarks.
+const BlitKernels* const* blit_kernels_available();

@@ -1,0 +1,82 @@
+// The blitter's kernels: every vector set's keyed copies against the scalar reference on random
+// blocks of every pixel width and of row lengths past two AVX2 steps and an odd tail, and every
+// set's plain copy against memcpy.
+#include "runtime/screen/blit_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int32_t MAX_COLUMNS = 70;
+constexpr int32_t ROWS = 3;
+constexpr size_t PITCH = MAX_COLUMNS * 4 + 8; // rows apart, as in a wider surface
+
+// Random bytes in which about one pixel in three is 0, and a few have only one zero byte.
+std::vector<uint8_t> random_pixels(std::mt19937& rng, int32_t bytes_per_pixel) {
+    std::vector<uint8_t> pixels(PITCH * ROWS);
+    for (size_t i = 0; i < pixels.size(); i += bytes_per_pixel) {
+        const uint32_t pick = rng() % 3;
+        for (int32_t b = 0; b < bytes_per_pixel && i + b < pixels.size(); ++b)
+            pixels[i + b] = pick == 0 ? 0 : (pick == 1 && b == 0 ? 0 : static_cast<uint8_t>(rng()));
+    }
+    return pixels;
+}
+
+TEST(BlitKernels, EverySetMatchesTheScalarReference) {
+    const BlitKernels* const* sets = blit_kernels_available();
+    const BlitKernels& scalar = *sets[0];
+    std::mt19937 rng(5);
+    for (const BlitKernels* const* set = sets + 1; *set; ++set) {
+        for (int32_t bytes = 1; bytes <= 4; ++bytes) {
+            for (int32_t columns = 0; columns <= MAX_COLUMNS; ++columns) {
+                const std::vector<uint8_t> source = random_pixels(rng, bytes);
+                const std::vector<uint8_t> target = random_pixels(rng, bytes);
+                std::vector<uint8_t> expected = target, got = target;
+                scalar.keyed[bytes]({expected.data(), PITCH, source.data(), PITCH, columns, ROWS});
+                (*set)->keyed[bytes]({got.data(), PITCH, source.data(), PITCH, columns, ROWS});
+                ASSERT_EQ(got, expected)
+                    << (*set)->name << " bytes=" << bytes << " columns=" << columns;
+            }
+        }
+    }
+}
+
+TEST(BlitKernels, ScalarKeepsTheTargetExactlyWhereThePixelIsZero) {
+    // One row each width: zero, a pixel with a zero low byte, a full pixel; past the row untouched.
+    for (int32_t bytes = 1; bytes <= 4; ++bytes) {
+        SCOPED_TRACE(bytes);
+        std::vector<uint8_t> source(bytes * 3, 0), target(bytes * 4, 0xEE);
+        for (int32_t b = 1; b < bytes; ++b) source[bytes + b] = 0x11;
+        for (int32_t b = 0; b < bytes; ++b) source[2 * bytes + b] = 0x22;
+        blit_kernels_available()[0]->keyed[bytes]({target.data(), 0, source.data(), 0, 3, 1});
+        for (int32_t b = 0; b < bytes; ++b) {
+            EXPECT_EQ(target[b], 0xEE);
+            EXPECT_EQ(target[bytes + b], bytes == 1 ? 0xEE : source[bytes + b]);
+            EXPECT_EQ(target[2 * bytes + b], 0x22);
+            EXPECT_EQ(target[3 * bytes + b], 0xEE);
+        }
+    }
+}
+
+TEST(BlitKernels, EveryCopyMatchesMemcpyAndStaysInItsBytes) {
+    std::mt19937 rng(3);
+    std::vector<uint8_t> source(1100);
+    for (uint8_t& b : source) b = static_cast<uint8_t>(rng());
+    for (const BlitKernels* const* set = blit_kernels_available(); *set; ++set) {
+        for (size_t bytes : {size_t{0}, size_t{1}, size_t{63}, size_t{257}, size_t{1024}}) {
+            for (size_t offset : {size_t{0}, size_t{3}}) {
+                std::vector<uint8_t> expected(source.size() + 8, 0xA5), got = expected;
+                std::memcpy(expected.data() + offset, source.data() + offset, bytes);
+                (*set)->copy(got.data() + offset, source.data() + offset, bytes);
+                ASSERT_EQ(got, expected) << (*set)->name << " " << bytes << " at " << offset;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Quit signals end the game with exit code 0 in every state it waits in: SIGTERM, SIGINT and
+# SIGHUP while the start-up message box is shown (no display driver: the display message) and
+# while it plays in its window. The box's processes are gone afterwards. Arguments: build dir,
+# source dir.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source "$(dirname "$0")/xvfb_support.bash"
+xvfb_script_start Xvfb xdotool xwininfo
+game="$build/vellanor"
+[[ -x "$game" && -d "$build/data" ]] || fail "the game is not built"
+
+start_xvfb 800x600 || exit 1
+
+# Every process below PID, its children's children included.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# Waits until the message box (a top-level window named "Error") is shown. SDL names it in
+# UTF-8 only, which xdotool does not match, so the window tree is read.
+await_box() {
+    local end=$((SECONDS + XVFB_BOUND))
+    until xwininfo -root -tree 2>/dev/null | grep -q '"Error"'; do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its box: $(cat "$work/game.log")"
+        ((SECONDS < end)) || fail "no message box in $XVFB_BOUND s"
+        sleep "$XVFB_POLL"
+    done
+}
+
+# Sends SIGNAL to the game, which must end with code 0, leaving none of PIDS running.
+signal_ends_game() {
+    local signal=$1 what=$2 pids=$3 rc pid state
+    kill -"$signal" "$game_pid"
+    wait_exit "$game_pid"; rc=$?
+    [[ $rc -eq 124 ]] && fail "$what: the game ignored SIG$signal"
+    game_pid=
+    [[ $rc -eq 0 ]] || fail "$what: SIG$signal ended the game with code $rc"
+    local end=$((SECONDS + XVFB_BOUND))
+    for pid in $pids; do
+        # Ended processes may stay zombies until their new parent reaps them.
+        while state=$(ps -o stat= -p "$pid") && [[ "$state" != Z* ]]; do
+            ((SECONDS < end)) || fail "$what: process $pid outlived the game ($state)"
+            sleep "$XVFB_POLL"
+        done
+    done
+    echo "ok: SIG$signal $what ends the game with code 0, nothing left behind"
+}
+
+for signal in TERM INT HUP; do
+    (cd "$build" && SDL_VIDEODRIVER=bogus SDL_AUDIODRIVER=dummy exec "$game" --window) \
+        >"$work/game.log" 2>&1 &
+    game_pid=$!
+    await_box
+    box=$(descendants "$game_pid")
+    [[ -n "$box" ]] || fail "the box has no process of its own"
+    signal_ends_game "$signal" "with the message box up" "$box"
+    end=$((SECONDS + XVFB_BOUND))
+    while xwininfo -root -tree 2>/dev/null | grep -q '"Error"'; do
+        ((SECONDS < end)) || fail "the message box outlived the game"
+        sleep "$XVFB_POLL"
+    done
+done
+
+for signal in TERM INT HUP; do
+    (cd "$build" && SDL_AUDIODRIVER=dummy exec "$game" --window) >"$work/game.log" 2>&1 &
+    game_pid=$!
+    find_window Vellanor "$game_pid" >/dev/null || fail "no window: $(cat "$work/game.log")"
+    signal_ends_game "$signal" "in play" "$(descendants "$game_pid")"
+done
+echo "ok: all signal cases"
