@@ -1,8 +1,8 @@
 // The icon drawn from the bee sprite: PNG files for the desktop and a pixel table for the window.
 #include "tools/assetgen/icons.h"
 
-#include "tools/assetgen/file_formats.h"
 #include "platform/png_writer.h"
+#include "tools/assetgen/file_formats.h"
 #include "tools/assetgen/sprites.h"
 
 #include <cstdio>
