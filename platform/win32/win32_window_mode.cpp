@@ -1,8 +1,10 @@
 // The display as a window on DirectDraw's normal cooperative level (--window, Alt+Enter): framed,
 // resizable and maximisable, sized and placed to fit the desktop's work area, the picture in the
-// largest box of its shape in the client area with black around; Alt+Enter between it and the
-// exclusive full-screen mode.
+// largest box of its shape in the client area (sharp bilinear; whole multiples with
+// integer_scale) with black around; Alt+Enter between it and the exclusive full-screen mode.
+#include "platform/frame_diff.h"
 #include "platform/picture_fit.h"
+#include "platform/picture_scale.h"
 #include "platform/win32/win32_display_parts.h"
 
 #include <algorithm>
@@ -10,6 +12,86 @@
 namespace {
 
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+
+// The picture scaled to its box on a 32-bit desktop: a system-memory surface of the box's size
+// into which only the rows that changed are converted, blitted unscaled.
+struct ScaledPicture {
+    LPDIRECTDRAWSURFACE7 surface;
+    int32_t width, height;
+    PictureScale scale;
+    ShownPicture shown;
+};
+
+ScaledPicture scaled{};
+
+void scaled_release() {
+    win32_release(scaled.surface);
+    scaled.width = scaled.height = 0;
+    frame_diff_forget(scaled.shown);
+}
+
+bool scaled_ready(int32_t width, int32_t height) {
+    if (scaled.surface && scaled.width == width && scaled.height == height) {
+        if (scaled.surface->IsLost() != DDERR_SURFACELOST) return true;
+        scaled.surface->Restore();
+        frame_diff_forget(scaled.shown);
+        return true;
+    }
+    scaled_release();
+    DDSURFACEDESC2 description = win32_surface_description();
+    description.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    description.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    description.dwWidth = static_cast<DWORD>(width);
+    description.dwHeight = static_cast<DWORD>(height);
+    if (win32_display().ddraw->CreateSurface(&description, &scaled.surface, nullptr) != DD_OK) {
+        scaled.surface = nullptr;
+        return false;
+    }
+    scaled.width = width;
+    scaled.height = height;
+    return true;
+}
+
+// Converts the rows of `back` that changed into the scaled surface.
+bool scaled_update(const PlatformImage& back, const PlatformGamma* gamma) {
+    RowBand bands[MAX_ROW_BANDS];
+    const int32_t count = frame_diff_rows(scaled.shown, back, gamma, bands);
+    if (count == 0) return true;
+    DDSURFACEDESC2 description = win32_surface_description();
+    if (scaled.surface->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr) !=
+        DD_OK) {
+        frame_diff_forget(scaled.shown);
+        return false;
+    }
+    picture_scale_prepare(&scaled.scale, back.width, back.height, scaled.width, scaled.height);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t first = 0, rows = 0;
+        picture_scale_rows_of(scaled.scale, bands[i].first, bands[i].count, &first, &rows);
+        picture_scale_rows(&scaled.scale, back, gamma,
+                           static_cast<uint32_t*>(description.lpSurface),
+                           static_cast<int32_t>(description.lPitch), first, rows);
+    }
+    scaled.surface->Unlock(nullptr);
+    return true;
+}
+
+// The picture into `destination`: scaled here and blitted as it is on a 32-bit desktop, else
+// stretched by the blit.
+void show_picture(const PlatformImage& back, const PlatformGamma* gamma, RECT destination) {
+    Win32BlitTarget& t = win32_blit_target();
+    const int32_t width = destination.right - destination.left;
+    const int32_t height = destination.bottom - destination.top;
+    if (t.layout != WIN32_PIXELS_8888 || !scaled_ready(width, height) ||
+        !scaled_update(back, gamma)) {
+        win32_blit_present(t, back, destination, gamma);
+        return;
+    }
+    RECT source{0, 0, width, height};
+    if (t.primary->Blt(&destination, scaled.surface, &source, DDBLT_WAIT, nullptr) ==
+        DDERR_SURFACELOST) {
+        t.primary->Restore();
+    }
+}
 
 RECT work_area() { // of the monitor the display window is on
     MONITORINFO info{};
@@ -90,6 +172,7 @@ bool win32_window_mode_enter() {
 }
 
 void win32_window_mode_leave() {
+    scaled_release();
     win32_blit_release(win32_blit_target());
     win32_display().windowed = false;
 }
@@ -122,7 +205,8 @@ void win32_window_mode_present(const PlatformImage& back, const PlatformGamma* g
     if (!GetClientRect(d.window, &client) || client.right <= 0 || client.bottom <= 0) return;
     POINT origin{0, 0};
     ClientToScreen(d.window, &origin);
-    const PictureArea box = picture_fit(client.right, client.bottom, back.width, back.height, true);
+    const PictureArea box =
+        picture_fit(client.right, client.bottom, back.width, back.height, d.settings.integer_scale);
     const LONG left = origin.x + box.x, top = origin.y + box.y;
     const LONG right = left + box.w, bottom = top + box.h;
     const LONG end_x = origin.x + client.right, end_y = origin.y + client.bottom;
@@ -130,7 +214,7 @@ void win32_window_mode_present(const PlatformImage& back, const PlatformGamma* g
     fill_black(t.primary, origin.x, bottom, end_x, end_y);
     fill_black(t.primary, origin.x, top, left, bottom);
     fill_black(t.primary, right, top, end_x, bottom);
-    win32_blit_present(t, back, RECT{left, top, right, bottom}, gamma);
+    show_picture(back, gamma, RECT{left, top, right, bottom});
 }
 
 void win32_window_mode_min_size(MINMAXINFO* limits) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's options under Wine on a 1920 x 1080 root desktop without a sound device: --help,
 # --version and a bad option in message boxes; --window --nosound starts silently in a window
-# that fits the desktop, centred, the picture filling it by whole multiples (--scale 1: once);
+# that fits the desktop, centred, the picture at whole multiples there (--scale 1: once) and
+# filling the 4:3 box of a window made wider;
 # F12 saves the picture, M mutes, P pauses; Alt+Enter where the mode cannot be set keeps the
 # window; the game in a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
@@ -149,15 +150,24 @@ muted() { grep -qs '^muted *= *yes' "$(find "$WINEPREFIX/drive_c/users" -name se
 for _ in $(seq 300); do muted && break; sleep 0.1; done
 muted || fail "M did not mute (the settings file says: $(find "$WINEPREFIX/drive_c/users" -name settings.ini -exec cat {} +))"
 echo "ok: M mutes, and the settings file remembers it"
-# A window made wider: the picture stays at the whole multiple that fits, centred, black around.
+# A window made wider: the picture fills the largest 4:3 box, 1333 x 1000, centred, black around.
 read -r x y _ < <(geometry "$window")
 xdotool windowsize "$window" 1600 1000
 for _ in $(seq 100); do read -r _ _ w h < <(geometry "$window"); [[ $w == 1600 ]] && break; sleep 0.1; done
 [[ $w == 1600 && $h == 1000 ]] || fail "the window did not take 1600 x 1000 (${w}x$h)"
-shows_instructions $((x + 160)) $((y + 20)) 2 || fail "the picture is not centred at 2x in a 1600 x 1000 window"
-timeout -k 5 20 import -window root -crop "150x1000+$x+$y" "$work/left.png" 2>/dev/null
-[[ "$(convert "$work/left.png" -format '%[fx:maxima]' info:)" == 0 ]] || fail "the window's left margin is not black"
-echo "ok: a 1600 x 1000 window shows the picture at 2x, centred, black around"
+filled() { # the box, scaled back to 640 x 480, is the picture; the margins are black
+    timeout -k 5 20 import -window root "$work/wide.png" 2>/dev/null || return 1
+    convert "$work/wide.png" -crop "1333x1000+$((x + 133))+$y" +repage -filter box -resize 640x480! \
+        "$work/box.png"
+    mae=$(compare -metric MAE "$work/box.png" "$work/frame-000001.bmp" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+    awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.03) }' || return 1
+    convert "$work/wide.png" -crop "133x1000+$x+$y" +repage "$work/left.png"
+    convert "$work/wide.png" -crop "134x1000+$((x + 1466))+$y" +repage "$work/right.png"
+    [[ "$(convert "$work/left.png" "$work/right.png" +append -format '%[fx:maxima]' info:)" == 0 ]]
+}
+for _ in $(seq 120); do filled && break; sleep 0.5; done
+filled || fail "the picture does not fill the 4:3 box of a 1600 x 1000 window (MAE $mae)"
+echo "ok: a 1600 x 1000 window shows the picture filling its 1333 x 1000 box, black around"
 # Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back, placed
 # afresh (moved away first, to see that it is).
 read -r centre_x centre_y _ < <(geometry "$window")
