@@ -2,6 +2,7 @@
 #include "app/data_folder.h"
 
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -17,11 +18,11 @@ constexpr int32_t FOLDER_SIZE = 4096;
 // a trailing separator.
 std::string normal_form(const std::string& place) {
     std::error_code error;
-    fs::path absolute = fs::absolute(place, error);
+    fs::path absolute = fs::absolute(utf8_path(place), error);
     if (error) return place;
     fs::path normal = absolute.lexically_normal();
     if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
-    return normal.string();
+    return utf8_string(normal);
 }
 
 void add_place(std::vector<std::string>* places, const std::string& place) {
@@ -42,8 +43,8 @@ std::vector<std::string> app_data_places(const std::string& executable_folder,
     add_place(&places, ".");
     add_place(&places, executable_folder);
     if (!executable_folder.empty() && !installed_from_executable.empty()) {
-        fs::path relative = fs::path(executable_folder) / installed_from_executable;
-        add_place(&places, relative.lexically_normal().string());
+        fs::path relative = utf8_path(executable_folder) / utf8_path(installed_from_executable);
+        add_place(&places, utf8_string(relative.lexically_normal()));
     }
     add_place(&places, installed);
     return places;
@@ -53,9 +54,9 @@ AppDataSearch app_find_data(const std::vector<std::string>& places, const std::s
     AppDataSearch search{-1, {}};
     for (size_t i = 0; i < places.size(); ++i) {
         std::error_code error;
-        const fs::path data = fs::path(places[i]) / "data";
+        const fs::path data = utf8_path(places[i]) / "data";
         if (!fs::is_directory(data, error)) continue;
-        if (fs::is_regular_file(data / marker, error)) {
+        if (fs::is_regular_file(data / utf8_path(marker), error)) {
             search.found = static_cast<int32_t>(i);
             return search;
         }
@@ -65,7 +66,7 @@ AppDataSearch app_find_data(const std::vector<std::string>& places, const std::s
 }
 
 std::string app_data_folder_name(const std::string& place) {
-    return place == "." ? std::string("./data") : (fs::path(place) / "data").string();
+    return place == "." ? std::string("./data") : utf8_string(utf8_path(place) / "data");
 }
 
 std::string app_executable_folder() {

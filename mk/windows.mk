@@ -18,7 +18,7 @@ windows-build: deps-windows
 
 windows: windows-build
 	@for arch in $(WINDOWS_ARCHS); do \
-	    tools/wine/package.sh build-windows-$$arch dist/vellanor-windows-$$arch.zip || exit 1; \
+	    platform/win32/package.sh build-windows-$$arch dist/vellanor-windows-$$arch.zip || exit 1; \
 	done
 
 # One Wine prefix and HOME for the run, in a temporary folder removed at the end.

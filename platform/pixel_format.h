@@ -1,5 +1,6 @@
 // Pixel helpers shared by the runtime, the platform peers, the tools and the tests: 5-6-5
-// packing and expansion, and the identity gamma ramp. Header only: any layer may include it.
+// packing and expansion, the identity gamma ramp and a ramp's 8-bit tables. Header only: any
+// layer may include it.
 #pragma once
 
 #include "platform/platform.h"
@@ -32,4 +33,21 @@ inline void gamma_identity_ramp(PlatformGamma* ramp) {
         ramp->green[v] = entry;
         ramp->blue[v] = entry;
     }
+}
+
+// A gamma ramp as 8-bit tables: channel value v shows as red[v], green[v], blue[v], the top
+// byte of the ramp's entry.
+struct GammaTables8 {
+    uint8_t red[256], green[256], blue[256];
+};
+
+// The tables of `ramp`; null: the identity.
+inline GammaTables8 gamma_tables8(const PlatformGamma* ramp) {
+    GammaTables8 t{};
+    for (int32_t v = 0; v < 256; ++v) {
+        t.red[v] = static_cast<uint8_t>(ramp ? ramp->red[v] >> 8 : v);
+        t.green[v] = static_cast<uint8_t>(ramp ? ramp->green[v] >> 8 : v);
+        t.blue[v] = static_cast<uint8_t>(ramp ? ramp->blue[v] >> 8 : v);
+    }
+    return t;
 }

@@ -337,7 +337,7 @@ extern const Platform headless_platform = {
     .frequency = headless_frequency,
     .sleep_ms = headless_sleep_ms,
     .exit = headless_exit,
-    .file_open = headless_file_open,
+    .file_open = headless_file_open, // the other file entries: the contract's defaults
 };
 
 void headless_reset() {

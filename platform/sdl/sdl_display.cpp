@@ -1,5 +1,6 @@
 // The SDL host's display: the window (full screen or one that fits the desktop, Alt+Enter between
 // them), the scaled present, its pacing and stats.
+#include "platform/frame_pacer.h"
 #include "platform/options.h"
 #include "platform/sdl/sdl_frame_diff.h"
 #include "platform/sdl/sdl_internal.h"
@@ -18,8 +19,6 @@ constexpr int32_t FALLBACK_FACTOR = 2;
 // Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
 // microseconds, a spin this short costs little.
 constexpr int64_t SPIN_BEFORE_DUE_US = 300;
-// How often VELLANOR_STATS reports the presents.
-constexpr uint64_t STATS_EVERY = 30;
 
 // How many presents after a switch to a window its frame is watched for: the window manager
 // tells the frame's size only once the window is mapped with it, and the window is then placed
@@ -37,12 +36,10 @@ struct VideoState {
     int32_t frame_watch;  // presents left to watch for the frame
     SDL_Surface* painted; // the window surface whose borders are black, null: none
     int32_t painted_w, painted_h;
-    bool repaint;          // the window was exposed or changed: draw all of it again
-    SdlShownPicture shown; // the picture the window shows, to find the rows that change
-    uint64_t frame_period; // performance-counter ticks
-    uint64_t next_due;
-    uint64_t presents;             // for VELLANOR_STATS
-    bool report_presents;          // VELLANOR_STATS was set when the display opened
+    bool repaint;                  // the window was exposed or changed: draw all of it again
+    SdlShownPicture shown;         // the picture the window shows, to find the rows that change
+    FramePacer pacer;              // on SDL's performance counter
+    FrameStats stats;              // VELLANOR_STATS
     std::vector<uint32_t> picture; // staging for a window surface of another format
 };
 
@@ -136,40 +133,16 @@ bool present_software(VideoState& v, const PlatformImage* back, const PlatformGa
     return true;
 }
 
-// Waits for the frame's slot: sleeps until about a millisecond before it is due, then spins.
-void wait_for_frame_slot(VideoState& v) {
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    const uint64_t spin_ticks = frequency * SPIN_BEFORE_DUE_US / 1000000;
-    uint64_t now = SDL_GetPerformanceCounter();
-    v.next_due += v.frame_period;
-    // Far behind (a stall, a debugger): start the rhythm again from now.
-    if (now > v.next_due + v.frame_period || v.next_due > now + 2 * v.frame_period) {
-        v.next_due = now;
-        return;
-    }
-    while (now + spin_ticks < v.next_due) {
-        const uint64_t sleep_us = (v.next_due - now - spin_ticks) * 1000000 / frequency;
-        std::this_thread::sleep_for(std::chrono::microseconds(sleep_us > 0 ? sleep_us : 1));
-        now = SDL_GetPerformanceCounter();
-    }
-    while (now < v.next_due) now = SDL_GetPerformanceCounter();
+int64_t performance_counter(void*) {
+    return static_cast<int64_t>(SDL_GetPerformanceCounter());
 }
 
-// With VELLANOR_STATS set, a line on stderr at the first present (for start-up measurements)
-// and every STATS_EVERY presents: how many frames were presented by when (seconds of the
-// performance counter), for the pacing measurements.
-void count_present(VideoState& v) {
-    ++v.presents;
-    if (v.report_presents && v.presents == 1) {
-        std::fprintf(stderr, "vellanor: first present\n");
-        std::fflush(stderr);
-    }
-    if (!v.report_presents || v.presents % STATS_EVERY != 0) return;
-    const double seconds = static_cast<double>(SDL_GetPerformanceCounter()) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-    std::fprintf(stderr, "vellanor: frames %llu at %.6f s\n",
-                 static_cast<unsigned long long>(v.presents), seconds);
-    std::fflush(stderr);
+void sleep_microseconds(void*, int64_t microseconds) {
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
+void wait_for_frame_slot(VideoState& v) {
+    frame_pacer_wait(&v.pacer, {performance_counter, sleep_microseconds, nullptr});
 }
 
 // The window manager's frame around the window as SDL knows it now: zero without a window
@@ -309,16 +282,18 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 
-    const int32_t rate = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
-    v.frame_period = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
-    v.next_due = SDL_GetPerformanceCounter();
-    v.report_presents = SDL_getenv("VELLANOR_STATS") != nullptr;
+    const auto frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
+    v.pacer = frame_pacer_make(frequency, refresh_rate, SPIN_BEFORE_DUE_US,
+                               static_cast<int64_t>(SDL_GetPerformanceCounter()));
+    frame_stats_close(&v.stats);
+    v.stats = frame_stats_open(SDL_getenv("VELLANOR_STATS"), frequency);
     SDL_RaiseWindow(v.window);
     return true;
 }
 
 void sdl_display_close() {
     VideoState& v = video();
+    frame_stats_close(&v.stats);
     sdl_renderer_destroy(&v.gpu);
     if (v.window) SDL_DestroyWindow(v.window);
     v.window = nullptr;
@@ -335,10 +310,11 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     if (!v.window || !back || !back->pixels) return PLATFORM_PRESENT_FAILED;
     if (v.lost) return PLATFORM_PRESENT_LOST;
     watch_frame(v);
+    const int64_t began = performance_counter(nullptr);
     const bool shown = v.gpu.renderer ? sdl_renderer_present(v.gpu, back, gamma, v.width, v.height)
                                       : present_software(v, back, gamma);
+    frame_stats_count(&v.stats, began, performance_counter(nullptr), nullptr);
     wait_for_frame_slot(v);
-    count_present(v);
     return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
 }
 

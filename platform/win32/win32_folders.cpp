@@ -7,9 +7,9 @@
 #include <string>
 
 int32_t host_executable_folder(char* folder, int32_t size) {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return host_folder_answer("", folder, size);
+    char path[MAX_PATH * 4]; // UTF-8 (the manifest's code page) takes up to 4 bytes a character
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return host_folder_answer("", folder, size);
     std::string name(path, length);
     const size_t slash = name.find_last_of("\\/");
     return host_folder_answer(slash == std::string::npos ? "" : name.substr(0, slash), folder,
@@ -18,9 +18,9 @@ int32_t host_executable_folder(char* folder, int32_t size) {
 
 // Windows programs name their folders with a capital: %APPDATA%\Vellanor.
 int32_t host_settings_folder(const char* program, char* folder, int32_t size) {
-    char base[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("APPDATA", base, MAX_PATH);
-    if (!program || !*program || length == 0 || length >= MAX_PATH) {
+    char base[MAX_PATH * 4];
+    const DWORD length = GetEnvironmentVariableA("APPDATA", base, sizeof base);
+    if (!program || !*program || length == 0 || length >= sizeof base) {
         return host_folder_answer("", folder, size);
     }
     std::string name = program;

@@ -1,6 +1,8 @@
 // The keyboard on DirectInput 7: the system keyboard in the standard keyboard format, exclusive
 // while the display window is in front; a failed read re-acquires and keeps the last state. The
 // device's buffered key events feed the tap latch, so a tap shorter than a frame is not lost.
+// The gamepads' keys, and the arrows the settings remap, are added to what the game reads.
+#include "platform/host_keys.h"
 #include "platform/key_latch.h"
 #include "platform/win32/win32_internal.h"
 
@@ -11,9 +13,10 @@ namespace {
 constexpr DWORD EVENT_BUFFER = 64; // key events the device keeps between two reads
 
 struct Win32Input {
-    LPDIRECTINPUT7A input;        // created once, kept for the process
-    LPDIRECTINPUTDEVICE7A device; // the keyboard while a display is open
-    KeyLatch latch;               // the last good state, and the taps since the last poll
+    LPDIRECTINPUT7A input;               // created once, kept for the process
+    LPDIRECTINPUTDEVICE7A device;        // the keyboard while a display is open
+    KeyLatch latch;                      // the last good state, and the taps since the last poll
+    uint8_t presses[PLATFORM_KEY_COUNT]; // keys gone down since the host's last look
 };
 
 Win32Input input_state{};
@@ -83,6 +86,7 @@ void win32_input_detach() {
     input_state.device->Release();
     input_state.device = nullptr;
     key_latch_release_all(input_state.latch);
+    std::memset(input_state.presses, 0, sizeof input_state.presses);
 }
 
 const uint8_t* win32_input_update() {
@@ -92,8 +96,12 @@ const uint8_t* win32_input_update() {
     DWORD count = EVENT_BUFFER;
     if (SUCCEEDED(device->GetDeviceData(sizeof events[0], events, &count, 0))) {
         for (DWORD i = 0; i < count; ++i) {
-            key_latch_set(input_state.latch, static_cast<int32_t>(events[i].dwOfs),
-                          (events[i].dwData & PLATFORM_KEY_DOWN) != 0);
+            const int32_t key = static_cast<int32_t>(events[i].dwOfs);
+            const bool down = (events[i].dwData & PLATFORM_KEY_DOWN) != 0;
+            key_latch_set(input_state.latch, key, down);
+            if (down && key > 0 && key < PLATFORM_KEY_COUNT) {
+                input_state.presses[key] = PLATFORM_KEY_DOWN;
+            }
         }
     }
     uint8_t fresh[PLATFORM_KEY_COUNT];
@@ -105,7 +113,14 @@ const uint8_t* win32_input_update() {
     return input_state.latch.down;
 }
 
+void win32_input_take_presses(uint8_t presses[PLATFORM_KEY_COUNT]) {
+    std::memcpy(presses, input_state.presses, sizeof input_state.presses);
+    std::memset(input_state.presses, 0, sizeof input_state.presses);
+}
+
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     win32_input_update();
     key_latch_read(input_state.latch, state);
+    win32_gamepad_poll(state);
+    host_keys_remap_arrows(win32_display().settings, state);
 }

@@ -2,6 +2,7 @@
 // offers the others. Only platform/win32 includes this (and so windows.h).
 #pragma once
 
+#include "platform/frame_pacer.h"
 #include "platform/platform.h"
 
 #define DIRECTINPUT_VERSION 0x0700
@@ -15,21 +16,25 @@
 
 struct PlatformWindow; // the caller's window: a HWND behind the opaque type
 
+constexpr int32_t WIN32_ICON_RESOURCE = 1; // the program's icon in its resources (vellanor.rc)
+
 // The display the peer keeps for the runtime's full-screen display.
 struct Win32Display {
     HWND window;
     LPDIRECTDRAW7 ddraw;
     LPDIRECTDRAWSURFACE7 primary;
-    LPDIRECTDRAWSURFACE7 back;   // the flip chain's back buffer, or the windowed copy source
-    LPDIRECTDRAWCLIPPER clipper; // while switched to a window with Alt+Enter
+    LPDIRECTDRAWSURFACE7 back; // the flip chain's back buffer
     int32_t width, height, depth, refresh_rate;
-    bool windowed; // Alt+Enter switched it to a window of twice the size
+    bool windowed; // shown in a window on the normal cooperative level (--window, Alt+Enter)
     bool active;
     uint32_t focus_losses;
-    bool quit;            // WM_CLOSE seen, not yet reported
-    bool lost;            // a present met DDERR_SURFACELOST
-    int64_t frame_ticks;  // one display period in counter ticks
-    int64_t last_present; // counter at the end of the last present, 0 for none
+    bool quit;          // WM_CLOSE seen, not yet reported
+    bool lost;          // a present met DDERR_SURFACELOST
+    FramePacer pacer;   // the presents' schedule on the performance counter
+    bool cursor_hidden; // ShowCursor(FALSE) is in force (full screen)
+    // What the player chose (configure), kept across a close; start_mode follows Alt+Enter.
+    PlatformSettings settings;
+    PlatformSettingsChanged changed; // told of a change the player made in the game; may be null
 };
 
 Win32Display& win32_display();
@@ -44,8 +49,25 @@ void win32_input_detach();
 // Reads the device into the latch; answers the keys down now (the last good read when the
 // device is not acquired), without taking the taps.
 const uint8_t* win32_input_update();
+// The keys gone down since the last call (PLATFORM_KEY_DOWN each), taps included; for the
+// host's own keys, apart from the game's taps.
+void win32_input_take_presses(uint8_t presses[PLATFORM_KEY_COUNT]);
 // The 256 key states by scan code for keyboard_poll: down, or tapped since the last call.
 void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]);
+
+// Gamepads through XInput when the system has it: sets the keys the pads hold to down.
+void win32_gamepad_poll(uint8_t keys[PLATFORM_KEY_COUNT]);
+
+// The output's gain from the settings' volume and mute (win32_host_keys.cpp): set again after
+// a change, read by the sound thread; 65536 plays the mix as it is.
+void win32_host_sound_settings();
+int32_t win32_host_gain();
+bool win32_host_paused(); // P or Pause stopped the game
+
+// A sound device that takes the mixed output at the real rate and drops it (no_sound).
+bool win32_silent_open(PlatformAudioPull pull, void* user);
+void win32_silent_lock();
+void win32_silent_unlock();
 
 // DirectSound: one streaming secondary buffer fed by the runtime's mixer.
 bool win32_audio_open(PlatformAudioPull pull, void* user);
@@ -61,6 +83,9 @@ PlatformFile* win32_file_open(const char* path);
 int64_t win32_file_size(PlatformFile* file);
 int64_t win32_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
 void win32_file_close(PlatformFile* file);
+
+// The player's settings, kept for the display and the sound.
+void win32_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);
 
 // The full-screen display and windows of callers.
 bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,

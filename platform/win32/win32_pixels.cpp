@@ -1,4 +1,4 @@
-// Pixel copies with pitch, 5-6-5 to 5-5-5 conversion and gamma; the self-pacing schedule.
+// Pixel copies with pitch, 5-6-5 to 5-5-5 conversion and gamma.
 #include "platform/win32/win32_pixels.h"
 #include "platform/pixel_format.h"
 
@@ -76,15 +76,4 @@ void win32_copy_picture(const PlatformImage& source, uint8_t* target, int32_t ta
             }
         }
     }
-}
-
-int64_t win32_pace(int64_t* next, int64_t now, int64_t period) {
-    if (period <= 0) return 0;
-    if (*next == 0 || now - *next > period) {
-        *next = now + period;
-        return 0;
-    }
-    int64_t due = *next;
-    *next += period;
-    return now < due ? due : 0;
 }

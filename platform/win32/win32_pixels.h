@@ -1,5 +1,5 @@
-// Pixel copies into a DirectDraw surface and the self-pacing schedule: the Windows peer's pure
-// parts, free of Windows headers so they are tested on their own.
+// Pixel copies into a DirectDraw surface: the Windows peer's pure part, free of Windows headers
+// so it is tested on its own.
 #pragma once
 
 #include "platform/platform.h"
@@ -25,9 +25,3 @@ bool win32_gamma_is_identity(const PlatformGamma* gamma);
 // through the gamma ramp for 16-bit pictures when it is not the identity.
 void win32_copy_picture(const PlatformImage& source, uint8_t* target, int32_t target_pitch,
                         Win32PixelLayout layout, const PlatformGamma* gamma);
-
-// Self-pacing for a present that returned sooner than the display's period: `*next` is the
-// counter value the next frame is due at (0 before the first). Returns the value to wait until,
-// or 0 when the frame is already late enough; a frame more than one period late starts the
-// schedule again from `now`.
-int64_t win32_pace(int64_t* next, int64_t now, int64_t period);

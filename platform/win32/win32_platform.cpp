@@ -1,6 +1,7 @@
 // The Windows peer's entry in the platform table, and its process services: message boxes,
 // the high-resolution counter, sleeping and the exit.
 #include "platform/host_folders.h"
+#include "platform/host_keys.h"
 #include "platform/win32/win32_internal.h"
 
 #include <cstdio>
@@ -21,11 +22,53 @@ void win32_sleep_ms(int32_t milliseconds) {
 }
 
 bool win32_has_focus() {
-    return win32_display().window && win32_display().active;
+    return win32_display().window && win32_display().active && !win32_host_paused();
 }
 
 uint32_t win32_focus_losses() {
     return win32_display().focus_losses;
+}
+
+// The sound: DirectSound, or the silent device when the player plays without one.
+bool sound_silent() {
+    return win32_display().settings.no_sound;
+}
+
+void win32_sound_lock() {
+    if (sound_silent()) {
+        win32_silent_lock();
+    } else {
+        win32_audio_lock();
+    }
+}
+
+void win32_sound_unlock() {
+    if (sound_silent()) {
+        win32_silent_unlock();
+    } else {
+        win32_audio_unlock();
+    }
+}
+
+struct MixerPull {
+    PlatformAudioPull pull;
+    void* user;
+};
+
+MixerPull mixer{};
+
+// The mixer's output at the settings' volume.
+void pull_at_volume(int16_t* samples, int32_t frames, void*) {
+    mixer.pull(samples, frames, mixer.user);
+    host_volume_apply(samples, frames * 2, win32_host_gain());
+}
+
+bool win32_sound_open(PlatformAudioPull pull, void* user) {
+    win32_sound_lock();
+    mixer = {pull, user};
+    win32_sound_unlock();
+    return sound_silent() ? win32_silent_open(pull_at_volume, nullptr)
+                          : win32_audio_open(pull_at_volume, nullptr);
 }
 
 [[noreturn]] void win32_exit(int32_t code) {
@@ -50,6 +93,7 @@ extern const Platform win32_platform = {
     .name = "win32",
     .description = "Windows: DirectDraw 7, DirectSound, DirectInput 7",
     .init = win32_init,
+    .configure = win32_configure,
     .executable_folder = host_executable_folder,
     .settings_folder = host_settings_folder,
     .display_open = win32_display_open,
@@ -67,9 +111,9 @@ extern const Platform win32_platform = {
     .has_focus = win32_has_focus,
     .focus_losses = win32_focus_losses,
     .key_state = win32_input_state,
-    .audio_open = win32_audio_open,
-    .audio_lock = win32_audio_lock,
-    .audio_unlock = win32_audio_unlock,
+    .audio_open = win32_sound_open,
+    .audio_lock = win32_sound_lock,
+    .audio_unlock = win32_sound_unlock,
     .audio_started = win32_audio_started,
     .message_box = win32_message_box,
     .counter = win32_counter,

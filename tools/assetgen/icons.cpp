@@ -1,17 +1,22 @@
-// The icon drawn from the bee sprite: PNG files for the desktop and a pixel table for the window.
+// The icon drawn from the bee sprite: PNG files for the desktop, a Windows .ico and a pixel table
+// for the window.
 #include "tools/assetgen/icons.h"
 
+#include "platform/png_writer.h"
 #include "tools/assetgen/file_formats.h"
-#include "tools/assetgen/png_writer.h"
+#include "tools/assetgen/ico_writer.h"
 #include "tools/assetgen/sprites.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 
 namespace {
 
 constexpr int32_t ICON_SIZES[] = {32, 64, 128, 256};
+constexpr int32_t ICO_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
 constexpr int32_t TABLE_SIZE = 64;
+constexpr int32_t SPRITE_SIZE = 32; // the bee sprite's side
 
 // The bee facing up with its wings spread wide: the frame that reads best as a still picture.
 constexpr int32_t ICON_FRAME = 6;
@@ -47,16 +52,49 @@ bool write_text(const std::string& path, const std::string& text) {
     return file_write(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// The mean of a block of `n` x `n` pixels of `image` at (x, y): the opaque pixels' colour, the
+// alpha their share of the block.
+uint32_t block_mean(const Image& image, int32_t x, int32_t y, int32_t n) {
+    uint32_t r = 0, g = 0, b = 0, opaque = 0;
+    for (int32_t dy = 0; dy < n; ++dy)
+        for (int32_t dx = 0; dx < n; ++dx) {
+            const Rgb c = image_get(image, x + dx, y + dy);
+            if (c == KEY) continue;
+            r += c.r;
+            g += c.g;
+            b += c.b;
+            ++opaque;
+        }
+    if (opaque == 0) return 0;
+    const uint32_t alpha = opaque * 255 / static_cast<uint32_t>(n * n);
+    return alpha << 24 | (r / opaque) << 16 | (g / opaque) << 8 | (b / opaque);
+}
+
 } // namespace
 
 std::vector<uint32_t> icon_pixels(int32_t size) {
-    const Image bee = image_scaled(bee_sprite(BEE_UP, ICON_FRAME), size / 32);
+    // Scaled up by whole pixels to a multiple of `size`, then each block averaged: a multiple of
+    // the sprite's side keeps its pixels exactly.
+    const int32_t up = size / std::gcd(SPRITE_SIZE, size);
+    const Image bee = image_scaled(bee_sprite(BEE_UP, ICON_FRAME), up);
+    const int32_t block = SPRITE_SIZE * up / size;
     std::vector<uint32_t> pixels;
-    pixels.reserve(bee.pixels.size());
-    for (Rgb c : bee.pixels)
-        pixels.push_back(c == KEY ? 0u : 0xFF000000u | c.r << 16 | c.g << 8 | c.b);
+    pixels.reserve(static_cast<size_t>(size) * size);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            pixels.push_back(block_mean(bee, x * block, y * block, block));
     return pixels;
 }
+
+namespace {
+
+std::vector<uint8_t> ico_file() {
+    std::vector<IcoImage> images;
+    for (int32_t size : ICO_SIZES) images.push_back({size, icon_pixels(size)});
+    return ico_encode(images);
+}
+
+} // namespace
 
 bool write_icon_folder(const std::string& folder) {
     if (!folder_make(folder)) return false;
@@ -71,6 +109,7 @@ bool write_icon_folder(const std::string& folder) {
         check(file_write(folder + "/" + file, png_encode_rgba(size, size, icon_pixels(size))),
               file);
     }
+    check(file_write(folder + "/vellanor.ico", ico_file()), "vellanor.ico");
     check(write_text(folder + "/vellanor_icon.h", icon_header()), "vellanor_icon.h");
     check(write_text(folder + "/vellanor_icon.cpp", icon_source(icon_pixels(TABLE_SIZE))),
           "vellanor_icon.cpp");

@@ -2,6 +2,7 @@
 // and reports every present, sound, message box and the exit on stdout.
 #include "game/main_loop.h"
 #include "platform/headless/headless.h"
+#include "platform/utf8_path.h"
 #include "runtime/core/process.h"
 #include "tools/replay/frame_dump.h"
 #include "tools/replay/replay_options.h"
@@ -61,17 +62,17 @@ void prepare_output() {
 
 std::string absolute_path(const std::string& path) {
     std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(path, error);
+    std::filesystem::path full = std::filesystem::absolute(utf8_path(path), error);
     if (error) fail("cannot read the working directory");
-    return full.string();
+    return utf8_string(full);
 }
 
 // The game reads "data\..." names: the headless host opens them from the asset folder.
 void use_data_dir(const std::string& data_dir) {
     std::error_code error;
-    const bool exists = std::filesystem::exists(data_dir, error);
+    const bool exists = std::filesystem::exists(utf8_path(data_dir), error);
     if (!exists) fail("--data " + data_dir + ": " + std::strerror(ENOENT));
-    if (!std::filesystem::is_directory(data_dir, error)) {
+    if (!std::filesystem::is_directory(utf8_path(data_dir), error)) {
         fail("--data " + data_dir + ": not a directory");
     }
     headless_set_data_folder(absolute_path(data_dir).c_str());
@@ -82,10 +83,12 @@ void use_data_dir(const std::string& data_dir) {
 void prepare_dump_dir(std::string* dump_dir) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::exists(*dump_dir, error) && !fs::create_directory(*dump_dir, error)) {
+    if (!fs::exists(utf8_path(*dump_dir), error) &&
+        !fs::create_directory(utf8_path(*dump_dir), error)) {
         fail("--dump " + *dump_dir + ": " + error.message());
     }
-    if (!fs::is_directory(*dump_dir, error)) fail("--dump " + *dump_dir + ": not a directory");
+    if (!fs::is_directory(utf8_path(*dump_dir), error))
+        fail("--dump " + *dump_dir + ": not a directory");
     const std::string probe = *dump_dir + "/.vellanor-replay-probe";
     std::FILE* file = std::fopen(probe.c_str(), "wb");
     if (!file) fail("--dump " + *dump_dir + ": " + strerror(errno));

@@ -97,23 +97,4 @@ TEST(Win32Pixels, DesktopCopyExpandsTo8BitsAndGammaDarkens) {
     EXPECT_EQ(at16(same, 8, 0, 0), ((0x7F >> 3) << 11) | ((0x7F >> 2) << 5) | (0x7F >> 3));
 }
 
-TEST(Win32Pacing, EarlyPresentsWaitForTheirSlotAndLateOnesStartAgain) {
-    struct Step {
-        int64_t now, want_wait_until;
-    } steps[] = {
-        {1000, 0},               // first frame: the schedule starts, next due at 1100
-        {1010, 1100},            // returned at once: wait for the slot
-        {1100, 1200},            // the next frame, right after that wait, waits for its own
-        {1350, 0},               // late by less than a period: no wait, the cadence is kept
-        {1390, 1400}, {1800, 0}, // far behind: the schedule starts again from here
-        {1810, 1900},
-    };
-    int64_t next = 0;
-    for (const Step& s : steps) {
-        EXPECT_EQ(win32_pace(&next, s.now, 100), s.want_wait_until) << "at " << s.now;
-    }
-    int64_t unpaced = 0;
-    EXPECT_EQ(win32_pace(&unpaced, 5, 0), 0) << "no period: never waits";
-}
-
 } // namespace

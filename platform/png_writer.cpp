@@ -1,5 +1,5 @@
 // Writes RGBA PNG files: signature, IHDR, one IDAT of stored deflate blocks, IEND.
-#include "tools/assetgen/png_writer.h"
+#include "platform/png_writer.h"
 
 #include <algorithm>
 #include <array>

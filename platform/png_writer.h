@@ -1,4 +1,4 @@
-// A small PNG encoder for 8-bit RGBA pictures: stored (uncompressed) zlib blocks, no library.
+// A small PNG encoder for 8-bit RGBA pictures, shared by the asset generator and the hosts.
 #pragma once
 
 #include <cstdint>

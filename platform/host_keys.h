@@ -1,0 +1,40 @@
+// The host's own keys around the game (mute, volume, pause, screenshot), the settings' arrow
+// remapping and the output volume: what a desktop host does, free of any system's headers.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string>
+
+enum HostKeyAction : int32_t {
+    HOST_KEY_NONE = 0,
+    HOST_KEY_MUTE,        // M: sound off, or on again
+    HOST_KEY_VOLUME_DOWN, // -
+    HOST_KEY_VOLUME_UP,   // =
+    HOST_KEY_PAUSE,       // P or Pause: the game stops as when the window loses the focus
+    HOST_KEY_SCREENSHOT,  // F12: the presented picture as a PNG file
+};
+
+// What the host does when the key of DirectInput scan code `dik` goes down. NONE when the
+// settings turn the host's keys off, and for a key the settings remap to an arrow (it steers).
+// The key still reads as down in the keyboard snapshot either way.
+HostKeyAction host_key_action(const PlatformSettings& settings, int32_t dik);
+
+// Applies a mute or volume action to `settings`; true when that changed them (the volume stops
+// at 0 and PLATFORM_VOLUME_MAX; a volume key also unmutes).
+bool host_key_apply_sound(PlatformSettings* settings, HostKeyAction action);
+
+// The remapped keys act as the arrows: each arrow reads as down while its key is.
+void host_keys_remap_arrows(const PlatformSettings& settings, uint8_t state[PLATFORM_KEY_COUNT]);
+
+// The gain of the output, 0..65536 (65536: as mixed): 0 when muted, else the volume's share.
+int32_t host_volume_gain(const PlatformSettings& settings);
+// Scales `count` samples by a gain of host_volume_gain.
+void host_volume_apply(int16_t* samples, int32_t count, int32_t gain);
+
+// Writes `picture` (any depth, through `gamma`; null: identity) as
+// FOLDER/vellanor-NNNN.png with the first number not yet taken. Answers the path, "" when it
+// could not be written.
+std::string host_screenshot_save(const PlatformImage& picture, const PlatformGamma* gamma,
+                                 const std::string& folder);

@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The game's options under Wine on a 1920 x 1080 root desktop without a sound device: --help,
+# --version and a bad option in message boxes; --window --nosound starts silently in a window
+# that fits the desktop, centred, the picture filling it by whole multiples (--scale 1: once);
+# F12 saves the picture, M mutes, P pauses; Alt+Enter where the mode cannot be set keeps the
+# window; the game in a folder named in CJK
+# characters, started from another folder, finds its data, and the replay tool's --data there
+# gives the same frames. Arguments: the Windows build dir, the source dir.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+game="$build/vellanor.exe"
+replay="$build/tools/replay/vellanor-replay.exe"
+for tool in wine Xvfb xdotool xwininfo import convert compare; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[[ -f "$game" && -f "$replay" && -d "$build/data" ]] || { echo "FAIL: the game is not built"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vellanor-wine-options-XXXXXX")
+xvfb_pid=
+game_pid=
+source "$source_dir/tools/wine/wine_prefix.bash"
+source "$source_dir/tests/xvfb_support.bash"
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
+    wine_prefix_remove "$work/wine"
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    [[ -f "$work/game.log" ]] && tail -n 20 "$work/game.log"
+    exit 1
+}
+
+wine_prefix_use "$work/wine"
+start_xvfb 1920x1080 || exit 1
+wine_prefix_ready || fail "no Wine prefix"
+rm -f "$HOME/.asoundrc" # no sound device from here on
+
+# Starts EXE with the arguments in the background from FOLDER, the message box trace on.
+start_in() {
+    local folder=$1
+    shift
+    (cd "$folder" && WINEDEBUG=+msgbox exec wine "$@") >"$work/game.log" 2>&1 &
+    game_pid=$!
+}
+
+finish_game() {
+    wait_exit "$game_pid" 120
+    rc=$?
+    game_pid=
+}
+
+# --- --help, --version, a bad option: a message box each, dismissed with Return ---
+expect_box() {
+    local text=$1 code=$2
+    shift 2
+    start_in "$build" "$game" "$@"
+    box=$(find_window '^Vellanor$' "$game_pid") || fail "$*: no message box"
+    for _ in $(seq 100); do grep -qF "MSGBOX_OnInit" "$work/game.log" && break; sleep 0.1; done
+    grep -qF "MSGBOX_OnInit L\"$text" "$work/game.log" || fail "$*: the box does not begin '$text'"
+    focus_window '^Vellanor$' "$game_pid" >/dev/null && xdotool key Return
+    finish_game
+    [[ $rc -eq $code ]] || fail "$*: exit code $rc, not $code"
+    echo "ok: $*: a box with \"$text...\", exit code $code"
+}
+expect_box "vellanor 1." 0 --version
+expect_box "Usage: vellanor [OPTION]..." 0 --help
+expect_box "vellanor: unknown option '--bogus'" 2 --bogus
+
+# --- the reference frame from the headless replay ---
+printf '0 -\n1 -\n' >"$work/script"
+"$source_dir/tools/wine/wine-run" "$replay" --data "Z:$build/data" --script "Z:$work/script" \
+    --frames 1 --dump "Z:$work" --dump-frames 1 >/dev/null || fail "replay of the reference frame"
+convert "$work/frame-000001.bmp" -crop 320x160+80+90 +repage "$work/ref-1.png"
+convert "$work/ref-1.png" -scale 200% "$work/ref-2.png"
+
+geometry() { # the window's client area on the screen: x y width height
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# Waits until the screen at (X, Y) shows the instructions at SCALE.
+shows_instructions() {
+    local x=$1 y=$2 scale=$3 w=$((320 * $3)) h=$((160 * $3)) mae
+    for _ in $(seq 120); do
+        timeout -k 5 20 import -window root "$work/shot.png" 2>/dev/null || fail "screenshot"
+        convert "$work/shot.png" -crop "${w}x${h}+$((x + 80 * scale))+$((y + 90 * scale))" +repage \
+            "$work/region.png"
+        mae=$(compare -metric MAE "$work/region.png" "$work/ref-$scale.png" null: 2>&1 |
+              sed -n 's/.*(\(.*\)).*/\1/p')
+        awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' && return 0
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended"
+        sleep 0.5
+    done
+    echo "MAE $mae"
+    return 1
+}
+
+# Starts the game windowed and checks the window's size and place: WIDTH x HEIGHT, centred
+# across the screen, wholly on it.
+expect_window() {
+    local folder=$1 exe=$2 width=$3 height=$4 scale=$5
+    shift 5
+    start_in "$folder" "$exe" --window --nosound "$@"
+    window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window"
+    local x y w h
+    for _ in $(seq 100); do
+        read -r x y w h < <(geometry "$window")
+        [[ "$w" == "$width" && "$h" == "$height" ]] && break
+        sleep 0.1
+    done
+    [[ "$w" == "$width" && "$h" == "$height" ]] || fail "window ${w}x$h, not ${width}x$height"
+    [[ $x -eq $(((1920 - width) / 2)) ]] || fail "window at x $x, not centred"
+    ((y >= 0 && y + height <= 1080 && y >= (1080 - height) / 2)) || fail "window at y $y: off the screen or not centred"
+    shows_instructions "$x" "$y" "$scale" || fail "the window does not show the instructions at ${scale}x"
+    grep -q MSGBOX_OnInit "$work/game.log" && fail "a message box: $(grep MSGBOX_OnInit "$work/game.log")"
+    echo "ok: a ${w}x$h window at ($x, $y), the picture at ${scale}x, no message box without a sound device"
+}
+
+quit_game() {
+    focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+    for _ in $(seq 120); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        xdotool key Escape
+        sleep 0.5
+    done
+    finish_game
+    [[ $rc -eq 0 ]] || fail "exit code $rc after Escape"
+}
+
+expect_window "$build" "$game" 1280 960 2
+# F12: the picture as a PNG in the Pictures folder, named on stderr; M: muted, and remembered.
+focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+xdotool key F12
+for _ in $(seq 300); do grep -q "screenshot saved as" "$work/game.log" && break; sleep 0.1; done
+saved=$(sed -n 's/.*screenshot saved as //p' "$work/game.log" | head -n 1 | tr -d '\r')
+[[ -n "$saved" ]] || fail "F12 saved no screenshot"
+png=$(winepath -u "$saved" 2>/dev/null)
+[[ -f "$png" ]] || fail "no file $png for $saved"
+convert "$png" -crop 320x160+80+90 +repage "$work/saved-region.png"
+mae=$(compare -metric MAE "$work/saved-region.png" "$work/ref-1.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot is not the picture (MAE $mae)"
+echo "ok: F12 saved the picture as $saved"
+xdotool key m
+muted() { grep -qs '^muted *= *yes' "$(find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1)"; }
+for _ in $(seq 300); do muted && break; sleep 0.1; done
+muted || fail "M did not mute (the settings file says: $(find "$WINEPREFIX/drive_c/users" -name settings.ini -exec cat {} +))"
+echo "ok: M mutes, and the settings file remembers it"
+# A window made wider: the picture stays at the whole multiple that fits, centred, black around.
+read -r x y _ < <(geometry "$window")
+xdotool windowsize "$window" 1600 1000
+for _ in $(seq 100); do read -r _ _ w h < <(geometry "$window"); [[ $w == 1600 ]] && break; sleep 0.1; done
+[[ $w == 1600 && $h == 1000 ]] || fail "the window did not take 1600 x 1000 (${w}x$h)"
+shows_instructions $((x + 160)) $((y + 20)) 2 || fail "the picture is not centred at 2x in a 1600 x 1000 window"
+timeout -k 5 20 import -window root -crop "150x1000+$x+$y" "$work/left.png" 2>/dev/null
+[[ "$(convert "$work/left.png" -format '%[fx:maxima]' info:)" == 0 ]] || fail "the window's left margin is not black"
+echo "ok: a 1600 x 1000 window shows the picture at 2x, centred, black around"
+# Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back, placed
+# afresh (moved away first, to see that it is).
+read -r centre_x centre_y _ < <(geometry "$window")
+xdotool windowmove "$window" 16 16
+back_at_centre() { read -r x y _ < <(geometry "$window"); [[ $x -eq $centre_x && $y -eq $centre_y ]]; }
+for _ in $(seq 100); do back_at_centre || break; sleep 0.1; done
+back_at_centre && fail "the window cannot be moved away"
+focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+xdotool keydown alt keydown Return
+for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
+xdotool keyup Return keyup alt
+back_at_centre || fail "Alt+Enter did not place the window again"
+shows_instructions "$x" "$y" 2 || fail "after Alt+Enter the window shows no picture"
+grep -q MSGBOX_OnInit "$work/game.log" && fail "a message box after Alt+Enter"
+echo "ok: Alt+Enter where the mode cannot be set keeps the window"
+# P pauses: in play the ladies walk, so the picture changes; paused it holds still; P again and
+# it moves on.
+read -r x y w h < <(geometry "$window")
+window_shot() { timeout -k 5 20 import -window root -crop "${w}x$h+$x+$y" "$work/$1.png" 2>/dev/null; }
+alike() { [[ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" == 0 ]]; }
+changes() { # the window's picture changes within 30 s
+    window_shot before
+    for _ in $(seq 60); do window_shot now; alike before now || return 0; sleep 0.5; done
+    return 1
+}
+focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+xdotool key space
+changes || fail "space did not start the game"
+changes || fail "the game in play does not move"
+xdotool key p
+# Within a few looks: left alone, the bee is caught before long and the still game-over screen
+# would pass for a pause.
+for _ in 1 2 3; do window_shot a; sleep 1; window_shot b; alike a b && break; done
+alike a b || fail "P did not pause the game"
+sleep 2
+window_shot c
+alike a c || fail "the paused game moved on"
+xdotool key p
+changes || fail "P again did not end the pause"
+echo "ok: P pauses the game and P again lets it go on"
+quit_game
+echo "ok: Escape ends the windowed game with exit code 0"
+
+# --- a folder named in CJK characters, the game started from another folder ---
+cjk="$work/蜜蜂の庭"
+mkdir -p "$cjk" "$work/elsewhere"
+cp -r "$build/data" "$game" "$cjk/"
+expect_window "$work/elsewhere" "$cjk/vellanor.exe" 640 480 1 --scale 1
+grep -q "no data folder" "$work/game.log" && fail "the game found no data: $(cat "$work/game.log")"
+quit_game
+echo "ok: the game in $cjk, started from elsewhere, finds its data"
+mkdir -p "$work/cjk-dump"
+(cd "$work/elsewhere" && "$source_dir/tools/wine/wine-run" "$replay" --data "Z:$cjk/data" \
+    --script "Z:$work/script" --frames 1 --dump "Z:$work/cjk-dump" --dump-frames 1 >/dev/null) ||
+    fail "the replay tool with --data in $cjk"
+cmp -s "$work/cjk-dump/frame-000001.bmp" "$work/frame-000001.bmp" || fail "the replay's frame from $cjk differs"
+echo "ok: the replay tool's --data in $cjk gives the same frame"

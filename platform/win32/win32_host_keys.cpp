@@ -1,0 +1,97 @@
+// The host's own keys on Windows: M mutes, - and = set the volume, P or Pause pauses the game as
+// a focus loss does, F12 saves the presented picture in the Pictures folder. Seen on the keyboard
+// device's key events at each present, and at each skipped frame so that a pause can end.
+#include "platform/host_keys.h"
+#include "platform/win32/win32_display_parts.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr LONG GAIN_AS_MIXED = 65536;
+
+struct HostKeys {
+    bool paused;
+    volatile LONG gain; // host_volume_gain of the settings, read by the sound thread
+};
+
+HostKeys host{false, GAIN_AS_MIXED};
+
+std::string pictures_folder() {
+    char path[MAX_PATH];
+    if (SHGetFolderPathA(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                         path) != S_OK) {
+        return "";
+    }
+    return path;
+}
+
+void save_screenshot(const PlatformImage* back, const PlatformGamma* gamma) {
+    if (!back) return; // a skipped frame: nothing is shown to save
+    const std::string folder = pictures_folder();
+    const std::string path = folder.empty() ? "" : host_screenshot_save(*back, gamma, folder);
+    if (path.empty()) {
+        std::fprintf(stderr, "vellanor: the screenshot could not be saved in %s\n",
+                     folder.empty() ? "the Pictures folder" : folder.c_str());
+        return;
+    }
+    std::fprintf(stderr, "vellanor: screenshot saved as %s\n", path.c_str());
+}
+
+void set_paused(bool paused) {
+    Win32Display& d = win32_display();
+    host.paused = paused;
+    if (paused) {
+        ++d.focus_losses;
+        win32_queue_event(PLATFORM_EVENT_FOCUS_LOST);
+    } else if (d.active) {
+        win32_queue_event(PLATFORM_EVENT_FOCUS_GAINED);
+    }
+}
+
+void act(HostKeyAction action, const PlatformImage* back, const PlatformGamma* gamma) {
+    Win32Display& d = win32_display();
+    switch (action) {
+    case HOST_KEY_MUTE:
+    case HOST_KEY_VOLUME_DOWN:
+    case HOST_KEY_VOLUME_UP:
+        if (!host_key_apply_sound(&d.settings, action)) return;
+        win32_host_sound_settings();
+        win32_settings_changed();
+        return;
+    case HOST_KEY_PAUSE:
+        set_paused(!host.paused);
+        return;
+    case HOST_KEY_SCREENSHOT:
+        save_screenshot(back, gamma);
+        return;
+    case HOST_KEY_NONE:
+        return;
+    }
+}
+
+} // namespace
+
+void win32_host_keys_check(const PlatformImage* back, const PlatformGamma* gamma) {
+    uint8_t presses[PLATFORM_KEY_COUNT];
+    win32_input_take_presses(presses);
+    const PlatformSettings& settings = win32_display().settings;
+    for (int32_t k = 1; k < PLATFORM_KEY_COUNT; ++k) {
+        if (presses[k]) act(host_key_action(settings, k), back, gamma);
+    }
+}
+
+bool win32_host_paused() {
+    return host.paused;
+}
+
+void win32_host_sound_settings() {
+    InterlockedExchange(&host.gain, host_volume_gain(win32_display().settings));
+}
+
+int32_t win32_host_gain() {
+    return InterlockedCompareExchange(&host.gain, 0, 0);
+}
