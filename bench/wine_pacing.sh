@@ -4,7 +4,11 @@
 # flowers (a blip each). Prints the presented frames per second (goal 60 within 1 %), the CPU
 # of the game's process and of the Wine server per second (goal: the game under 25 % of one
 # core), the copy-and-flip time of one present (goal under 1 ms) and the time from sound_play
-# to the device's play cursor passing the sound's first sample (goal under 30 ms).
+# to the sound's play cursor leaving its start, looked at once a present (goal under 30 ms).
+# Then the minimal DirectDraw program (vellanor-minimal-directdraw: a 640 x 480 x 16 flip chain
+# filled each frame and the same four sounds in DirectSound buffers, played at the presents the
+# replay tool gives for the same keys) over the same presents: the game's CPU against it (goal
+# at most 1.2 times). Last, 50 plays of a sound with the play cursor polled on the counter.
 # Arguments: the Windows build directory (default build-windows-x86) and the X server's depth
 # (default 24; at 16 Wine shows the 16-bit mode without converting it).
 set -euo pipefail
@@ -45,9 +49,18 @@ for _ in $(seq 300); do [[ -s "$work/stats" ]] && break; sleep 0.1; done
 [[ -s "$work/stats" ]] || { echo "FAIL: no statistics written"; exit 1; }
 
 ticks=$(getconf CLK_TCK)
-# The game's Unix process is the one Wine started for vellanor.exe.
-game_unix=$(pgrep -n -f 'vellanor\.exe' || true)
-server=$(pgrep -n -x wineserver || pgrep -n wineserver || true)
+
+# The newest process matching PATTERN that runs in this run's Wine prefix (other Wine programs
+# may run on the machine at the same time).
+own_process() {
+    local pid
+    for pid in $(pgrep -f "$1" | sort -rn); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null &&
+            { echo "$pid"; return; }
+    done
+}
+game_unix=$(own_process 'vellanor\.exe')
+server=$(own_process wineserver)
 cpu() { [[ -n "$1" && -r /proc/$1/stat ]] && awk '{ print $14 + $15 }' "/proc/$1/stat" || echo 0; }
 last() { tail -n 1 "$work/stats"; }
 sleep 1
@@ -74,4 +87,40 @@ awk -v g0="$g0" -v g1="$g1" -v s0="$s0" -v s1="$s1" -v t0="$t0" -v t1="$t1" -v h
     printf "wine present (copy into the DirectDraw back buffer and flip): mean %.3f ms (copy %.3f ms), max %.3f ms\n",
         q[1], q[3], q[2]
     printf "wine sound_play to first sample played: %d plays, mean %.1f ms, min %.1f ms, max %.1f ms\n",
-        b[15], b[17], b[20], b[23] }'
+        b[15], b[17], b[20], b[23] }' | tee "$work/game-figures"
+
+# --- the minimal program over the same presents: 120 to 522, the sounds where the game played
+# them (from the native replay tool for the same keys: space at 300, Down from 312 to 522) ---
+minimal="$build/platform/win32/tests/vellanor-minimal-directdraw.exe"
+native_replay="$source_dir/build/tools/replay/vellanor-replay"
+if [[ ! -f "$minimal" || ! -x "$native_replay" ]]; then
+    echo "wine minimal: no minimal program or native replay tool, skipped"
+    exit 0
+fi
+printf '0 -\n300 space\n312 down\n522 -\n' >"$work/keys"
+"$native_replay" --data "$build/data" --script "$work/keys" --frames 522 |
+    awk '/^present/ { p = $2 } /^sound/ { print p, $2 }' >"$work/schedule"
+mkdir -p "$work/marks"
+(cd "$build" && exec wine "$minimal" "Z:$build/data" "Z:$work/schedule" 522 "Z:$work/marks") \
+    >"$work/minimal.log" 2>&1 &
+game_pid=$!
+for _ in $(seq 600); do [[ -f "$work/marks/start" ]] && break; sleep 0.05; done
+[[ -f "$work/marks/start" ]] || { echo "FAIL: the minimal program did not start"; exit 1; }
+minimal_unix=$(own_process 'vellanor-minimal-directdraw\.exe')
+m0=$(cpu "$minimal_unix"); t0=$(date +%s.%N)
+for _ in $(seq 600); do [[ -f "$work/marks/end" ]] && break; sleep 0.05; done
+m1=$(cpu "$minimal_unix"); t1=$(date +%s.%N)
+wait "$game_pid" 2>/dev/null || true
+game_pid=
+game_cpu=$(sed -n 's/.*CPU: game \([0-9.]*\)%.*/\1/p' "$work/game-figures")
+awk -v m0="$m0" -v m1="$m1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" -v game="$game_cpu" \
+    -v plays="$(wc -l <"$work/schedule")" 'BEGIN {
+    minimal = 100 * (m1 - m0) / hz / (t1 - t0)
+    printf "wine minimal DirectDraw program, %d plays of the same four sounds: CPU %.1f%% of one core over %.1f s; the game takes %.2f times as much (goal at most 1.2)\n",
+        plays, minimal, t1 - t0, (minimal > 0 ? game / minimal : 0) }'
+
+# sound_play to the play cursor leaving the start, polled on the counter (vellanor-sound-latency).
+latency="$build/platform/win32/tests/vellanor-sound-latency.exe"
+if [[ -f "$latency" ]]; then
+    echo "wine sound_play to the play cursor moving (polled): $(wine "$latency" "Z:$build/data/blip.wav" 50)"
+fi

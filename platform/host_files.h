@@ -17,8 +17,8 @@ int64_t stdio_file_size(PlatformFile* file);
 int64_t stdio_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
 void stdio_file_close(PlatformFile* file);
 
-// The build's system, the contract's default: on POSIX systems (posix_files.cpp) only regular
-// files open, without blocking; elsewhere the standard C ones.
+// The build's system, the contract's default: only regular files open, without blocking; POSIX
+// calls (posix_files.cpp) or, on Windows, CreateFileA and ReadFile (win32/win32_files.cpp).
 PlatformFile* host_file_open(const char* path);
 int64_t host_file_size(PlatformFile* file);
 int64_t host_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);

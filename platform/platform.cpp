@@ -2,7 +2,9 @@
 // the file root.
 #include "platform/platform.h"
 #include "platform/host_files.h"
+#include "platform/mixer_sounds.h"
 #include "platform/platform_peers.h" // generated: PLATFORM_PEERS, the peers compiled in
+#include "platform/portable_heap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -109,6 +111,10 @@ void default_exit(int32_t code) {
     platform_exit_process(code);
 }
 
+const char* default_command_line() {
+    return nullptr;
+}
+
 bool default_dialog(const PlatformDialogRequest*, PlatformDialogReply*) {
     return false;
 }
@@ -144,6 +150,19 @@ Platform with_defaults(const Platform& peer) {
     fill(p.audio_lock, default_nothing);
     fill(p.audio_unlock, default_nothing);
     fill(p.audio_started, default_audio_started);
+    fill(p.sound_device_open, mixer_sound_device_open);
+    fill(p.sound_buffer_create, mixer_sound_create);
+    fill(p.sound_buffer_lock, mixer_sound_lock);
+    fill(p.sound_buffer_unlock, mixer_sound_unlock);
+    fill(p.sound_buffer_play, mixer_sound_play);
+    fill(p.sound_buffer_stop, mixer_sound_stop);
+    fill(p.sound_buffer_release, mixer_sound_release);
+    fill(p.heap_open, portable_heap_open);
+    fill(p.heap_block, portable_heap_block);
+    fill(p.heap_block_size, portable_heap_block_size);
+    fill(p.heap_block_free, portable_heap_block_free);
+    fill(p.heap_close, portable_heap_close);
+    fill(p.command_line, default_command_line);
     fill(p.message_box, default_message_box);
     fill(p.counter, default_counter);
     fill(p.frequency, default_frequency);

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 struct PlatformWindow; // a host window; each peer defines it privately, or never at all
 struct PlatformFile;   // a file open for reading; each peer's own
+struct PlatformSound;  // one loaded sound's playback buffer; each peer's own
+struct PlatformHeap;   // the runtime's private heap; each peer's own
 
 struct PlatformRect {
     int32_t left, top, right, bottom; // right and bottom exclusive
@@ -49,6 +52,17 @@ enum PlatformPresentResult : int32_t {
 using PlatformAudioPull = void (*)(int16_t* samples, int32_t frames, void* user);
 
 constexpr int32_t PLATFORM_AUDIO_RATE = 44100;
+
+// A sound's sample format, as a WAV file's format chunk gives it (the loader has checked it:
+// PCM, 1 or 2 channels, 8 or 16 bits, block alignment channels * bits / 8).
+struct PlatformWaveFormat {
+    uint16_t format_tag;
+    uint16_t channels;
+    uint32_t samples_per_second;
+    uint32_t bytes_per_second;
+    uint16_t block_align;
+    uint16_t bits_per_sample;
+};
 constexpr int32_t PLATFORM_KEY_COUNT = 256;
 constexpr uint8_t PLATFORM_KEY_DOWN = 0x80; // a key's entry in key_state while it is down
 // Presents per second when the display is opened with a refresh rate of 0.
@@ -245,7 +259,43 @@ struct Platform {
     // Default: nothing.
     void (*audio_started)(int32_t slot);
 
+    // --- sounds (sounds_init, sound_load, sound_play, sound_stop, sound_free) ---
+    // Each loaded sound is one buffer in its file's own format, played by the host. The
+    // defaults are the shared mixer (runtime/sound/mixer.h) on the device audio_open opens.
+    // Called once by sounds_init: the output device at 44100 Hz, 16-bit stereo. Default:
+    // audio_open pulling the shared mixer.
+    bool (*sound_device_open)();
+    // Called by sound_load: a stopped buffer of `bytes` bytes of samples in `format`, at its
+    // start; null when it cannot be made. Default: a voice of the mixer.
+    PlatformSound* (*sound_buffer_create)(const PlatformWaveFormat* format, uint32_t bytes);
+    // Called by sound_load: the whole buffer as one writable region; null on failure.
+    void* (*sound_buffer_lock)(PlatformSound* sound);
+    // Called by sound_load after the samples were written into the region from the lock.
+    void (*sound_buffer_unlock)(PlatformSound* sound, void* region);
+    // Called by sound_play: stops the buffer, rewinds it and plays it once from its start.
+    void (*sound_buffer_play)(PlatformSound* sound);
+    // Called by sound_stop: stops the buffer and rewinds it.
+    void (*sound_buffer_stop)(PlatformSound* sound);
+    // Called by sound_free: the buffer is gone.
+    void (*sound_buffer_release)(PlatformSound* sound);
+
+    // --- the private heap (runtime/core/heap.h) ---
+    // Called by heap_create: a growable heap with `initial_size` bytes to start, no maximum,
+    // serialised; null when it cannot be made. Default: a list of C-runtime blocks.
+    PlatformHeap* (*heap_open)(size_t initial_size);
+    // A block of `size` bytes from the heap, zero-filled when `zero` is set; null when none.
+    void* (*heap_block)(PlatformHeap* heap, size_t size, bool zero);
+    // The size `block` was asked with.
+    size_t (*heap_block_size)(PlatformHeap* heap, void* block);
+    // Returns one block to the heap.
+    void (*heap_block_free)(PlatformHeap* heap, void* block);
+    // Destroys the heap and every block in it at once.
+    void (*heap_close)(PlatformHeap* heap);
+
     // --- process ---
+    // Called by process_arguments: the process's whole command line, the program's name
+    // first, as the system gives it. Default: null, none (it is rebuilt from argv).
+    const char* (*command_line)();
     // Called by message_box (the game's start-up failures): a modal box with the caption and
     // text; `flags` are the PLATFORM_MB_ style bits. Answers the button pressed.
     // Default: the caption and text as one line on stderr, PLATFORM_IDOK.

@@ -62,6 +62,34 @@ TEST(CoreProcess, CommandLineIsRebuiltFromArgv) {
     }
 }
 
+TEST(CoreProcess, ArgumentTextIsSplitIntoOptionWords) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"-w", {"-w"}},
+        {"  --scale\t3  ", {"--scale", "3"}},
+        {"-s \"2\" \"a b\"c", {"-s", "2", "a bc"}},
+        {"\"\"", {""}},
+        {"\"open", {"open"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(process_argument_words(c.text), c.words) << "[" << c.text << "]";
+    }
+}
+
+TEST(CoreProcess, OptionsAreArgvOnAHostWithoutACommandLine) {
+    ASSERT_TRUE(platform_select("headless"));
+    char name[] = "vellanor";
+    char spaced[] = "a b";
+    char* argv[] = {name, spaced};
+    std::vector<std::string> storage;
+    EXPECT_EQ(process_option_words(2, argv, &storage), (std::vector<char*>{name, spaced}));
+    EXPECT_STREQ(process_arguments(2, argv), "a b");
+}
+
 TEST(CoreProcess, CommandLineIsCutToItsBuffer) {
     char name[] = "/my games/vellanor";
     char arg[] = "abc";

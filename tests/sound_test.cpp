@@ -198,6 +198,8 @@ std::vector<BadLayout> bad_layouts() {
     add("Bits4", [](Wav* w) { w->bits = 4; });
     add("RateZero", [](Wav* w) { w->rate = 0; });
     add("RateAbove192000", [](Wav* w) { w->rate = 192001; });
+    add("RateBelow100", [](Wav* w) { w->rate = 99; });           // DirectSound's lowest rate is 100
+    add("DataBelowFourBytes", [](Wav* w) { w->data_size = 3; }); // its smallest buffer
     add("AlignmentMismatch", [](Wav* w) { w->block_align = 2; });
     add("DataLargerThanFile", [](Wav* w) { w->data_size = 40 * 4 + 1; });
     add("DataSizeHuge", [](Wav* w) { w->data_size = 0xFFFFFFFF; });

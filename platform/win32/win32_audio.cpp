@@ -1,37 +1,45 @@
-// DirectSound: the primary buffer at 44100 Hz, 16 bits, stereo, and one looping secondary buffer
-// that a feeder thread keeps filled from the runtime's mixer a little ahead of the play cursor.
+// DirectSound: one device object for the process with its primary buffer at 44100 Hz, 16 bits,
+// stereo, and one secondary buffer per loaded sound holding the whole sound in the file's own
+// format, mixed by the device. A player without sound (no_sound) gets the shared mixer's voices
+// on the silent device instead.
 #include "platform/win32/win32_audio.h"
+#include "platform/mixer_sounds.h"
 #include "platform/win32/win32_internal.h"
 
-#include <cstring>
+#include <cmath>
 
 namespace {
 
-constexpr DWORD FRAME_BYTES = 4;      // 16-bit stereo
-constexpr DWORD BUFFER_FRAMES = 8192; // the ring: about 186 ms
-constexpr DWORD BUFFER_BYTES = BUFFER_FRAMES * FRAME_BYTES;
-constexpr DWORD LEAD_FRAMES = 441 * 2; // written ahead of the play cursor: 20 ms
-constexpr DWORD FEED_PERIOD_MS = 4;
+constexpr DWORD FRAME_BYTES = 4; // 16-bit stereo
+constexpr DWORD SOUND_FLAGS = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
+// The primary buffer takes a volume, so that the host's mute and volume keys turn the whole
+// device's output; at full volume it is never set, and what plays is what the device mixes.
+constexpr DWORD PRIMARY_FLAGS = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME;
+constexpr int32_t GAIN_FULL = 65536;
 
 struct Win32Audio {
+    Win32SoundCreate create; // null: DirectSoundCreate
     LPDIRECTSOUND sound;
     LPDIRECTSOUNDBUFFER primary;
-    LPDIRECTSOUNDBUFFER stream;
-    PlatformAudioPull pull;
-    void* user;
-    CRITICAL_SECTION lock;
-    HANDLE thread;
-    volatile LONG running;
-    DWORD write_at; // next byte of the ring to fill
+    int32_t gain; // the host's volume, 0..65536 (GAIN_FULL: as mixed); applied to the primary
 
-    // The latency probe: from a sound_play to the play cursor passing its first sound.
-    int64_t started_at;   // counter at the last sound_play still unheard, 0 for none
-    bool probe_written;   // its first non-zero sample is in the ring
-    DWORD probe_position; // at this byte
+    // The latency probe: from a sound_play to that sound's play cursor leaving its start.
+    PlatformSound* probed; // the last sound played and not yet heard, null for none
+    int64_t started_at;
     Win32AudioLatency latency;
 };
 
-Win32Audio audio{};
+Win32Audio audio{nullptr, nullptr, nullptr, GAIN_FULL, nullptr, 0, {}};
+
+} // namespace
+
+// One loaded sound: its secondary buffer and the buffer's size.
+struct PlatformSound {
+    LPDIRECTSOUNDBUFFER buffer;
+    DWORD bytes;
+};
+
+namespace {
 
 WAVEFORMATEX output_format() {
     WAVEFORMATEX format{};
@@ -44,156 +52,164 @@ WAVEFORMATEX output_format() {
     return format;
 }
 
-DWORD ring_distance(DWORD from, DWORD to) {
-    return (to + BUFFER_BYTES - from) % BUFFER_BYTES;
+// A gain of 0..65536 as DirectSound's attenuation in hundredths of a decibel.
+LONG volume_of(int32_t gain) {
+    if (gain <= 0) return DSBVOLUME_MIN;
+    if (gain >= GAIN_FULL) return DSBVOLUME_MAX;
+    const double hundredths = 2000.0 * std::log10(static_cast<double>(gain) / GAIN_FULL);
+    return hundredths < DSBVOLUME_MIN ? DSBVOLUME_MIN : static_cast<LONG>(std::lround(hundredths));
 }
 
-// Looks for the first non-zero frame of a sound just started in the bytes written.
-void probe_scan(const int16_t* samples, DWORD frames, DWORD position) {
-    if (audio.started_at == 0 || audio.probe_written) return;
-    for (DWORD i = 0; i < frames; ++i) {
-        if (samples[2 * i] != 0 || samples[2 * i + 1] != 0) {
-            audio.probe_written = true;
-            audio.probe_position = (position + i * FRAME_BYTES) % BUFFER_BYTES;
-            return;
-        }
-    }
+void apply_gain() {
+    if (audio.primary) audio.primary->SetVolume(volume_of(audio.gain));
 }
 
-void probe_check(DWORD play) {
-    if (!audio.probe_written) return;
-    // Heard once the play cursor is past the probe, within the lead that was written.
-    if (ring_distance(audio.probe_position, play) > LEAD_FRAMES * FRAME_BYTES * 2) return;
-    const int64_t ticks = win32_counter() - audio.started_at;
-    const double ms = static_cast<double>(ticks) * 1000.0 / static_cast<double>(win32_frequency());
+HRESULT create_device(LPDIRECTSOUND* sound) {
+    if (audio.create) return audio.create(nullptr, reinterpret_cast<void**>(sound), nullptr);
+    return DirectSoundCreate(nullptr, sound, nullptr);
+}
+
+bool silent() {
+    return win32_display().settings.no_sound;
+}
+
+void probe_record(double ms) {
     Win32AudioLatency& l = audio.latency;
     if (l.count == 0 || ms < l.min_ms) l.min_ms = ms;
     if (l.count == 0 || ms > l.max_ms) l.max_ms = ms;
     l.total_ms += ms;
     ++l.count;
-    audio.started_at = 0;
-    audio.probe_written = false;
-}
-
-void fill(DWORD bytes) {
-    void* first = nullptr;
-    void* second = nullptr;
-    DWORD first_bytes = 0, second_bytes = 0;
-    HRESULT result =
-        audio.stream->Lock(audio.write_at, bytes, &first, &first_bytes, &second, &second_bytes, 0);
-    if (result == DSERR_BUFFERLOST) {
-        audio.stream->Restore();
-        return;
-    }
-    if (result != DS_OK) return;
-    EnterCriticalSection(&audio.lock);
-    audio.pull(static_cast<int16_t*>(first), static_cast<int32_t>(first_bytes / FRAME_BYTES),
-               audio.user);
-    probe_scan(static_cast<int16_t*>(first), first_bytes / FRAME_BYTES, audio.write_at);
-    if (second) {
-        audio.pull(static_cast<int16_t*>(second), static_cast<int32_t>(second_bytes / FRAME_BYTES),
-                   audio.user);
-        probe_scan(static_cast<int16_t*>(second), second_bytes / FRAME_BYTES, 0);
-    }
-    LeaveCriticalSection(&audio.lock);
-    audio.stream->Unlock(first, first_bytes, second, second_bytes);
-    audio.write_at = (audio.write_at + first_bytes + second_bytes) % BUFFER_BYTES;
-}
-
-// Keeps LEAD_FRAMES written ahead of the play cursor; after an underrun, starts again at the
-// device's write cursor.
-void feed_once() {
-    DWORD play = 0, device_write = 0;
-    if (audio.stream->GetCurrentPosition(&play, &device_write) != DS_OK) return;
-    EnterCriticalSection(&audio.lock);
-    probe_check(play);
-    LeaveCriticalSection(&audio.lock);
-    const DWORD lead = LEAD_FRAMES * FRAME_BYTES;
-    DWORD ahead = ring_distance(play, audio.write_at);
-    if (ahead < ring_distance(play, device_write) || ahead > lead * 2) {
-        audio.write_at = device_write;
-        ahead = ring_distance(play, device_write);
-    }
-    if (ahead < lead) fill(lead - ahead);
-}
-
-DWORD WINAPI feeder(void*) {
-    while (InterlockedCompareExchange(&audio.running, 1, 1) == 1) {
-        feed_once();
-        Sleep(FEED_PERIOD_MS);
-    }
-    return 0;
-}
-
-bool create_stream() {
-    WAVEFORMATEX format = output_format();
-    DSBUFFERDESC description{};
-    description.dwSize = sizeof description;
-    description.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
-    description.dwBufferBytes = BUFFER_BYTES;
-    description.lpwfxFormat = &format;
-    if (audio.sound->CreateSoundBuffer(&description, &audio.stream, nullptr) != DS_OK) {
-        return false;
-    }
-    void* first = nullptr;
-    DWORD first_bytes = 0;
-    if (audio.stream->Lock(0, BUFFER_BYTES, &first, &first_bytes, nullptr, nullptr, 0) == DS_OK) {
-        std::memset(first, 0, first_bytes);
-        audio.stream->Unlock(first, first_bytes, nullptr, 0);
-    }
-    return audio.stream->Play(0, 0, DSBPLAY_LOOPING) == DS_OK;
 }
 
 } // namespace
 
-bool win32_audio_open(PlatformAudioPull pull, void* user) {
-    if (audio.thread) return true;
-    if (!audio.sound) {
-        if (DirectSoundCreate(nullptr, &audio.sound, nullptr) != DS_OK) {
-            audio.sound = nullptr;
-            return false;
-        }
-        HWND window = GetForegroundWindow();
-        if (!window) window = GetDesktopWindow();
-        if (audio.sound->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) return false;
-        DSBUFFERDESC description{};
-        description.dwSize = sizeof description;
-        description.dwFlags = DSBCAPS_PRIMARYBUFFER;
-        if (audio.sound->CreateSoundBuffer(&description, &audio.primary, nullptr) != DS_OK) {
-            return false;
-        }
-        WAVEFORMATEX format = output_format();
-        audio.primary->SetFormat(&format);
-        InitializeCriticalSection(&audio.lock);
+bool win32_sound_device_open() {
+    if (silent()) return mixer_sound_device_open();
+    if (audio.sound) return true;
+    LPDIRECTSOUND sound = nullptr;
+    if (create_device(&sound) != DS_OK || !sound) return false;
+    HWND window = GetForegroundWindow();
+    if (!window) window = GetDesktopWindow();
+    if (sound->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) return false;
+    DSBUFFERDESC description{};
+    description.dwSize = sizeof description;
+    description.dwFlags = PRIMARY_FLAGS;
+    LPDIRECTSOUNDBUFFER primary = nullptr;
+    if (sound->CreateSoundBuffer(&description, &primary, nullptr) != DS_OK) return false;
+    WAVEFORMATEX format = output_format();
+    primary->SetFormat(&format);
+    audio.sound = sound;
+    audio.primary = primary;
+    if (audio.gain < GAIN_FULL) apply_gain();
+    return true;
+}
+
+void win32_audio_set_gain(int32_t gain) {
+    if (gain == audio.gain) return;
+    audio.gain = gain;
+    apply_gain();
+}
+
+PlatformSound* win32_sound_create(const PlatformWaveFormat* format, uint32_t bytes) {
+    if (silent()) return mixer_sound_create(format, bytes);
+    if (!audio.sound || !format) return nullptr;
+    WAVEFORMATEX wave{};
+    wave.wFormatTag = format->format_tag;
+    wave.nChannels = format->channels;
+    wave.nSamplesPerSec = format->samples_per_second;
+    wave.nAvgBytesPerSec = format->bytes_per_second;
+    wave.nBlockAlign = format->block_align;
+    wave.wBitsPerSample = format->bits_per_sample;
+    DSBUFFERDESC description{};
+    description.dwSize = sizeof description;
+    description.dwFlags = SOUND_FLAGS;
+    description.dwBufferBytes = bytes;
+    description.lpwfxFormat = &wave;
+    LPDIRECTSOUNDBUFFER buffer = nullptr;
+    if (audio.sound->CreateSoundBuffer(&description, &buffer, nullptr) != DS_OK || !buffer) {
+        return nullptr;
     }
-    audio.pull = pull;
-    audio.user = user;
-    if (!audio.stream && !create_stream()) return false;
-    audio.running = 1;
-    audio.thread = CreateThread(nullptr, 0, feeder, nullptr, 0, nullptr);
-    if (audio.thread) SetThreadPriority(audio.thread, THREAD_PRIORITY_TIME_CRITICAL);
-    return audio.thread != nullptr;
+    return new PlatformSound{buffer, bytes};
 }
 
-void win32_audio_lock() {
-    if (audio.sound) EnterCriticalSection(&audio.lock);
+// The whole buffer as one region, as Lock gives it for offset 0 and the buffer's size.
+void* win32_sound_lock(PlatformSound* sound) {
+    if (silent()) return mixer_sound_lock(sound);
+    void* first = nullptr;
+    void* second = nullptr;
+    DWORD first_bytes = 0, second_bytes = 0;
+    if (sound->buffer->Lock(0, sound->bytes, &first, &first_bytes, &second, &second_bytes, 0) !=
+        DS_OK) {
+        return nullptr;
+    }
+    if (first && first_bytes == sound->bytes) return first;
+    sound->buffer->Unlock(first, first_bytes, second, second_bytes);
+    return nullptr;
 }
 
-void win32_audio_unlock() {
-    if (audio.sound) LeaveCriticalSection(&audio.lock);
+void win32_sound_unlock(PlatformSound* sound, void* region) {
+    if (silent()) {
+        mixer_sound_unlock(sound, region);
+        return;
+    }
+    sound->buffer->Unlock(region, sound->bytes, nullptr, 0);
 }
 
-void win32_audio_started(int32_t) {
-    if (!audio.thread) return;
-    EnterCriticalSection(&audio.lock);
-    if (audio.started_at == 0) audio.started_at = win32_counter();
-    LeaveCriticalSection(&audio.lock);
+void win32_sound_play(PlatformSound* sound) {
+    if (silent()) {
+        mixer_sound_play(sound);
+        return;
+    }
+    sound->buffer->Stop();
+    sound->buffer->SetCurrentPosition(0);
+    sound->buffer->Play(0, 0, 0);
+    if (!audio.probed) audio.started_at = win32_counter();
+    audio.probed = sound;
+}
+
+void win32_sound_stop(PlatformSound* sound) {
+    if (silent()) {
+        mixer_sound_stop(sound);
+        return;
+    }
+    sound->buffer->Stop();
+    sound->buffer->SetCurrentPosition(0);
+}
+
+void win32_sound_release(PlatformSound* sound) {
+    if (silent()) {
+        mixer_sound_release(sound);
+        return;
+    }
+    if (audio.probed == sound) audio.probed = nullptr;
+    sound->buffer->Release();
+    delete sound;
+}
+
+int64_t win32_sound_position(PlatformSound* sound, bool* playing) {
+    LPDIRECTSOUNDBUFFER buffer = sound->buffer;
+    DWORD status = 0, play = 0, write = 0;
+    if (buffer->GetStatus(&status) != DS_OK) return -1;
+    if (playing) *playing = (status & DSBSTATUS_PLAYING) != 0;
+    if (buffer->GetCurrentPosition(&play, &write) != DS_OK) return -1;
+    return play;
+}
+
+void win32_audio_probe() {
+    if (!audio.probed) return;
+    bool playing = false;
+    const int64_t position = win32_sound_position(audio.probed, &playing);
+    if (position <= 0 && playing) return;
+    const int64_t ticks = win32_counter() - audio.started_at;
+    probe_record(static_cast<double>(ticks) * 1000.0 / static_cast<double>(win32_frequency()));
+    audio.probed = nullptr;
 }
 
 Win32AudioLatency win32_audio_latency() {
-    if (!audio.sound) return {};
-    EnterCriticalSection(&audio.lock);
-    Win32AudioLatency l = audio.latency;
-    LeaveCriticalSection(&audio.lock);
-    return l;
+    return audio.latency;
+}
+
+void win32_audio_use_create(Win32SoundCreate create) {
+    audio = Win32Audio{};
+    audio.create = create;
 }

@@ -1,5 +1,6 @@
 // The display window: opened in the exclusive full-screen mode or as a window as the player
 // chose, presented into and paced, Alt+Enter and Alt+F4 seen on the keyboard, closed.
+#include "platform/win32/win32_display_loss.h"
 #include "platform/win32/win32_display_parts.h"
 
 namespace {
@@ -132,11 +133,16 @@ int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma) {
     check_system_keys(back, gamma);
     if (d.windowed) {
         win32_window_mode_present(*back, gamma);
+        win32_loss_presented(back, gamma);
         pace_frame();
         return PLATFORM_PRESENT_OK;
     }
-    if (d.lost || !d.back) return PLATFORM_PRESENT_LOST;
+    if (d.lost || !d.back) {
+        win32_loss_presented(nullptr, gamma);
+        return PLATFORM_PRESENT_LOST;
+    }
     const int32_t result = win32_full_screen_present(*back, gamma);
+    win32_loss_presented(result == PLATFORM_PRESENT_OK ? back : nullptr, gamma);
     pace_frame();
     return result;
 }
@@ -146,6 +152,7 @@ void win32_frame_skipped() {
         win32_input_update();
         win32_host_keys_check(nullptr, nullptr);
     }
+    win32_loss_presented(nullptr, nullptr);
     pace_frame(); // in the background the game keeps the display's rate, without spinning
 }
 

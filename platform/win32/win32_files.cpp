@@ -1,7 +1,8 @@
-// The loaders' files on Windows: CreateFileA for reading, only files on a disk (no pipe,
+// The files of Windows for the loaders: CreateFileA for reading, only files on a disk (no pipe,
 // console or other device, and a folder does not open), read at an offset with ReadFile.
 #include "platform/host_files.h"
-#include "platform/win32/win32_internal.h"
+
+#include <windows.h>
 
 #include <string>
 
@@ -9,7 +10,7 @@ struct PlatformFile {
     HANDLE handle;
 };
 
-PlatformFile* win32_file_open(const char* path) {
+PlatformFile* host_file_open(const char* path) {
     if (!path) return nullptr;
     const std::string name = portable_file_path(path); // '/' and '\\' both separate here
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -22,13 +23,13 @@ PlatformFile* win32_file_open(const char* path) {
     return new PlatformFile{handle};
 }
 
-int64_t win32_file_size(PlatformFile* file) {
+int64_t host_file_size(PlatformFile* file) {
     LARGE_INTEGER size;
     if (!file || !GetFileSizeEx(file->handle, &size)) return -1;
     return size.QuadPart;
 }
 
-int64_t win32_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size) {
+int64_t host_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size) {
     if (!file || offset < 0 || size < 0) return -1;
     int64_t done = 0;
     while (done < size) {
@@ -49,7 +50,7 @@ int64_t win32_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_
     return done;
 }
 
-void win32_file_close(PlatformFile* file) {
+void host_file_close(PlatformFile* file) {
     if (!file) return;
     CloseHandle(file->handle);
     delete file;

@@ -1,6 +1,7 @@
 // The exclusive full-screen display: DirectDraw's exclusive level, the mode set, a primary
 // surface with one back buffer flipped, its restore after a loss, and the present statistics.
 #include "platform/win32/win32_audio.h"
+#include "platform/win32/win32_display_loss.h"
 #include "platform/win32/win32_display_parts.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ void stats_open() {
 
 void stats_count(int64_t began, int64_t copied) {
     PresentStats& s = chain.stats;
+    if (!s.frames.out) return;
+    win32_audio_probe(); // the sound latency the report gives
     s.copy_total += copied - began;
     char extra[160] = "";
     if (frame_stats_line_due(s.frames)) {
@@ -101,7 +104,9 @@ int32_t win32_full_screen_present(const PlatformImage& back, const PlatformGamma
     const int64_t began = win32_counter();
     HRESULT result = win32_surface_copy(d.back, back, chain.layout, gamma);
     const int64_t copied = win32_counter();
-    if (result == DD_OK) result = d.primary->Flip(nullptr, DDFLIP_WAIT);
+    if (result == DD_OK) {
+        result = win32_loss_answers() ? DDERR_SURFACELOST : d.primary->Flip(nullptr, DDFLIP_WAIT);
+    }
     stats_count(began, copied);
     if (result == DDERR_SURFACELOST) {
         d.lost = true;
@@ -119,6 +124,7 @@ bool win32_full_screen_restore() {
         make_flip_chain();
     }
     d.ddraw->RestoreAllSurfaces();
+    win32_loss_restored();
     ShowWindow(d.window, SW_SHOWMAXIMIZED);
     d.lost = d.primary == nullptr || d.primary->IsLost() != DD_OK;
     return !d.lost;

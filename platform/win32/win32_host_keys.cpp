@@ -2,6 +2,7 @@
 // a focus loss does, F12 saves the presented picture in the Pictures folder. Seen on the keyboard
 // device's key events at each present, and at each skipped frame so that a pause can end.
 #include "platform/host_keys.h"
+#include "platform/win32/win32_audio.h"
 #include "platform/win32/win32_display_parts.h"
 
 #include <shlobj.h>
@@ -90,6 +91,7 @@ bool win32_host_paused() {
 
 void win32_host_sound_settings() {
     InterlockedExchange(&host.gain, host_volume_gain(win32_display().settings));
+    win32_audio_set_gain(win32_host_gain());
 }
 
 int32_t win32_host_gain() {

@@ -64,25 +64,30 @@ void win32_host_sound_settings();
 int32_t win32_host_gain();
 bool win32_host_paused(); // P or Pause stopped the game
 
-// A sound device that takes the mixed output at the real rate and drops it (no_sound).
+// A sound device that takes the mixed output at the real rate and drops it (no_sound): the
+// shared mixer's voices play on it.
 bool win32_silent_open(PlatformAudioPull pull, void* user);
 void win32_silent_lock();
 void win32_silent_unlock();
 
-// DirectSound: one streaming secondary buffer fed by the runtime's mixer.
-bool win32_audio_open(PlatformAudioPull pull, void* user);
-void win32_audio_lock();
-void win32_audio_unlock();
-void win32_audio_started(int32_t slot);
+// DirectSound: one secondary buffer per loaded sound.
+bool win32_sound_device_open();
+PlatformSound* win32_sound_create(const PlatformWaveFormat* format, uint32_t bytes);
+void* win32_sound_lock(PlatformSound* sound);
+void win32_sound_unlock(PlatformSound* sound, void* region);
+void win32_sound_play(PlatformSound* sound);
+void win32_sound_stop(PlatformSound* sound);
+void win32_sound_release(PlatformSound* sound);
+
+// The private heap: HeapCreate, HeapAlloc, HeapSize, HeapFree, HeapDestroy.
+PlatformHeap* win32_heap_open(size_t initial_size);
+void* win32_heap_block(PlatformHeap* heap, size_t size, bool zero);
+size_t win32_heap_block_size(PlatformHeap* heap, void* block);
+void win32_heap_block_free(PlatformHeap* heap, void* block);
+void win32_heap_close(PlatformHeap* heap);
 
 // The requesters' dialogs: the common dialogs and the shell's folder browser.
 bool win32_dialog(const PlatformDialogRequest* request, PlatformDialogReply* reply);
-
-// The loaders' files.
-PlatformFile* win32_file_open(const char* path);
-int64_t win32_file_size(PlatformFile* file);
-int64_t win32_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
-void win32_file_close(PlatformFile* file);
 
 // The player's settings, kept for the display and the sound.
 void win32_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);

@@ -1,5 +1,6 @@
 // The message pump: the display window's procedure, the events it queues for next_event, and
 // the window classes.
+#include "platform/win32/win32_display_loss.h"
 #include "platform/win32/win32_display_parts.h"
 
 #include <vector>
@@ -69,6 +70,7 @@ void win32_clear_events() {
 }
 
 int32_t win32_next_event() {
+    win32_loss_poll();
     std::vector<int32_t>& queue = events();
     if (queue.empty()) {
         MSG message;

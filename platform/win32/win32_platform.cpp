@@ -1,7 +1,7 @@
 // The Windows peer's entry in the platform table, and its process services: message boxes,
-// the high-resolution counter, sleeping and the exit.
+// the command line, the high-resolution counter, sleeping and the exit.
+#include "platform/host_files.h"
 #include "platform/host_folders.h"
-#include "platform/host_keys.h"
 #include "platform/win32/win32_internal.h"
 
 #include <cstdio>
@@ -29,46 +29,8 @@ uint32_t win32_focus_losses() {
     return win32_display().focus_losses;
 }
 
-// The sound: DirectSound, or the silent device when the player plays without one.
-bool sound_silent() {
-    return win32_display().settings.no_sound;
-}
-
-void win32_sound_lock() {
-    if (sound_silent()) {
-        win32_silent_lock();
-    } else {
-        win32_audio_lock();
-    }
-}
-
-void win32_sound_unlock() {
-    if (sound_silent()) {
-        win32_silent_unlock();
-    } else {
-        win32_audio_unlock();
-    }
-}
-
-struct MixerPull {
-    PlatformAudioPull pull;
-    void* user;
-};
-
-MixerPull mixer{};
-
-// The mixer's output at the settings' volume.
-void pull_at_volume(int16_t* samples, int32_t frames, void*) {
-    mixer.pull(samples, frames, mixer.user);
-    host_volume_apply(samples, frames * 2, win32_host_gain());
-}
-
-bool win32_sound_open(PlatformAudioPull pull, void* user) {
-    win32_sound_lock();
-    mixer = {pull, user};
-    win32_sound_unlock();
-    return sound_silent() ? win32_silent_open(pull_at_volume, nullptr)
-                          : win32_audio_open(pull_at_volume, nullptr);
+const char* win32_command_line() {
+    return GetCommandLineA();
 }
 
 [[noreturn]] void win32_exit(int32_t code) {
@@ -111,18 +73,31 @@ extern const Platform win32_platform = {
     .has_focus = win32_has_focus,
     .focus_losses = win32_focus_losses,
     .key_state = win32_input_state,
-    .audio_open = win32_sound_open,
-    .audio_lock = win32_sound_lock,
-    .audio_unlock = win32_sound_unlock,
-    .audio_started = win32_audio_started,
+    // The shared mixer's device, for the sounds of a player without sound (no_sound).
+    .audio_open = win32_silent_open,
+    .audio_lock = win32_silent_lock,
+    .audio_unlock = win32_silent_unlock,
+    .sound_device_open = win32_sound_device_open,
+    .sound_buffer_create = win32_sound_create,
+    .sound_buffer_lock = win32_sound_lock,
+    .sound_buffer_unlock = win32_sound_unlock,
+    .sound_buffer_play = win32_sound_play,
+    .sound_buffer_stop = win32_sound_stop,
+    .sound_buffer_release = win32_sound_release,
+    .heap_open = win32_heap_open,
+    .heap_block = win32_heap_block,
+    .heap_block_size = win32_heap_block_size,
+    .heap_block_free = win32_heap_block_free,
+    .heap_close = win32_heap_close,
+    .command_line = win32_command_line,
     .message_box = win32_message_box,
     .counter = win32_counter,
     .frequency = win32_frequency,
     .sleep_ms = win32_sleep_ms,
     .exit = win32_exit,
     .dialog = win32_dialog,
-    .file_open = win32_file_open,
-    .file_size = win32_file_size,
-    .file_read = win32_file_read,
-    .file_close = win32_file_close,
+    .file_open = host_file_open,
+    .file_size = host_file_size,
+    .file_read = host_file_read,
+    .file_close = host_file_close,
 };

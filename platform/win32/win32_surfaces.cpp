@@ -1,5 +1,6 @@
 // DirectDraw 7's object and the surface helpers the display's files share: a described surface,
 // its pixel layout, a black fill and the picture's copy through Lock.
+#include "platform/win32/win32_display_loss.h"
 #include "platform/win32/win32_display_parts.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ void win32_surface_fill_black(LPDIRECTDRAWSURFACE7 surface, RECT* area) {
 
 HRESULT win32_surface_copy(LPDIRECTDRAWSURFACE7 surface, const PlatformImage& picture,
                            Win32PixelLayout layout, const PlatformGamma* gamma) {
+    if (win32_loss_answers()) return DDERR_SURFACELOST;
     DDSURFACEDESC2 description = win32_surface_description();
     HRESULT result = surface->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
     if (result != DD_OK) return result;

@@ -1,35 +1,34 @@
-// The private heap: every block is a malloc'd block with a header, linked into one list.
+// The private heap: the host's growable heap (the platform's heap entries), with the counts the
+// tests and the soak read and a hook that makes it run out.
 //
-// Keeping each block a separate C-runtime block lets heap_destroy release everything at once
-// while the sanitizers still see each block's bounds. The heap is created on first use when
-// heap_create was not called; heap_destroy leaves it ready to be created again.
+// The heap is created on first use when heap_create was not called; heap_destroy leaves it
+// ready to be created again. The entries of the host that created the heap serve it until it is
+// destroyed, so a block always goes back to the heap it came from.
 #include "runtime/core/heap.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/platform.h"
 
 namespace {
 
-// The header in front of each block; its size keeps the block's payload aligned for any type.
-struct alignas(std::max_align_t) HeapBlock {
-    HeapBlock* prev;
-    HeapBlock* next;
-    size_t size;
+// The heap entries of the host that made the heap (platform() is refilled when another host
+// is chosen, so they are copied).
+struct HeapEntries {
+    PlatformHeap* (*open)(size_t initial_size);
+    void* (*block)(PlatformHeap* heap, size_t size, bool zero);
+    size_t (*block_size)(PlatformHeap* heap, void* block);
+    void (*block_free)(PlatformHeap* heap, void* block);
+    void (*close)(PlatformHeap* heap);
 };
 
 struct HeapState {
-    bool created;
-    HeapBlock* blocks;      // every live block, newest first
+    HeapEntries host;       // valid while `heap` is
+    PlatformHeap* heap;     // null until created
     size_t bytes_in_use;    // payload bytes of the live blocks
     uint64_t allocations;   // successful allocations since start
     int64_t fail_countdown; // test hook: allocations left before failing; -1 never fails
 };
 
-HeapState heap = {false, nullptr, 0, 0, -1};
-
-HeapBlock* header_of(void* block) {
-    return static_cast<HeapBlock*>(block) - 1;
-}
+HeapState heap = {{}, nullptr, 0, 0, -1};
 
 bool injected_failure() {
     if (heap.fail_countdown < 0) return false;
@@ -40,52 +39,35 @@ bool injected_failure() {
 
 } // namespace
 
-bool heap_create(size_t /*initial_size: blocks are made on demand*/) {
-    heap.created = true;
-    return true;
+bool heap_create(size_t initial_size) {
+    if (heap.heap) return true;
+    const Platform* host = platform();
+    heap.host = {host->heap_open, host->heap_block, host->heap_block_size, host->heap_block_free,
+                 host->heap_close};
+    heap.heap = heap.host.open(initial_size);
+    return heap.heap != nullptr;
 }
 
 void* heap_alloc(size_t size, bool zero) {
-    if (!heap.created) heap_create(0);
+    if (!heap.heap && !heap_create(0)) return nullptr;
     if (injected_failure()) return nullptr;
-    if (size > SIZE_MAX - sizeof(HeapBlock)) return nullptr;
-    HeapBlock* block = static_cast<HeapBlock*>(std::malloc(sizeof(HeapBlock) + size));
+    void* block = heap.host.block(heap.heap, size, zero);
     if (!block) return nullptr;
-    block->prev = nullptr;
-    block->next = heap.blocks;
-    block->size = size;
-    if (heap.blocks) heap.blocks->prev = block;
-    heap.blocks = block;
     heap.bytes_in_use += size;
     ++heap.allocations;
-    void* payload = block + 1;
-    if (zero) std::memset(payload, 0, size);
-    return payload;
+    return block;
 }
 
 void heap_free(void* block) {
-    if (!block) return;
-    HeapBlock* header = header_of(block);
-    if (header->prev) {
-        header->prev->next = header->next;
-    } else {
-        heap.blocks = header->next;
-    }
-    if (header->next) header->next->prev = header->prev;
-    heap.bytes_in_use -= header->size;
-    std::free(header);
+    if (!block || !heap.heap) return;
+    heap.bytes_in_use -= heap.host.block_size(heap.heap, block);
+    heap.host.block_free(heap.heap, block);
 }
 
 void heap_destroy() {
-    HeapBlock* block = heap.blocks;
-    while (block) {
-        HeapBlock* next = block->next;
-        std::free(block);
-        block = next;
-    }
-    heap.blocks = nullptr;
+    if (heap.heap) heap.host.close(heap.heap);
+    heap.heap = nullptr;
     heap.bytes_in_use = 0;
-    heap.created = false;
 }
 
 size_t heap_bytes_in_use() {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Creates the heap. The initial size in bytes is accepted for the prologue's call; blocks are
-// made on demand and the heap has no maximum. Creating a heap that exists already keeps it.
+// Creates the heap on the host (its heap entries) with `initial_size` bytes to start; it has no
+// maximum. Creating a heap that exists already keeps it. False when the host cannot make one.
 bool heap_create(size_t initial_size);
 // A block of `size` bytes, zero-filled when `zero` is set; null when no memory is left.
 void* heap_alloc(size_t size, bool zero);

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int32_t COMMAND_LINE_SIZE = 32768; // the longest command line Windows takes
+
 bool has_space(const char* s) {
     return std::strchr(s, ' ') != nullptr;
 }
@@ -53,6 +55,40 @@ void process_command_line(int argc, char** argv, char* out, int32_t size) {
         if (quoted) put_text(&at, end, "\"");
     }
     *at = 0;
+}
+
+const char* process_arguments(int argc, char** argv) {
+    const char* line = platform()->command_line();
+    if (line) return process_argument_text(line);
+    static char rebuilt[COMMAND_LINE_SIZE];
+    process_command_line(argc, argv, rebuilt, COMMAND_LINE_SIZE);
+    return process_argument_text(rebuilt);
+}
+
+std::vector<std::string> process_argument_words(const char* text) {
+    std::vector<std::string> words;
+    bool in_word = false, quoted = false;
+    for (const char* p = text ? text : ""; *p != 0; ++p) {
+        if (*p == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (*p == ' ' || *p == '\t')) {
+            in_word = false;
+            continue;
+        }
+        if (!in_word) words.emplace_back();
+        in_word = true;
+        if (*p != '"') words.back() += *p;
+    }
+    return words;
+}
+
+std::vector<char*> process_option_words(int argc, char** argv, std::vector<std::string>* storage) {
+    if (!platform()->command_line()) return std::vector<char*>(argv, argv + argc);
+    *storage = process_argument_words(process_arguments(argc, argv));
+    std::vector<char*> words;
+    if (argc > 0) words.push_back(argv[0]);
+    for (std::string& word : *storage) words.push_back(word.data());
+    return words;
 }
 
 void process_entry(int, char**, ProcessBody body) {

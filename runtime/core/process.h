@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The program's body (the game's game_main), called once by process_entry; it never returns.
 using ProcessBody = void (*)();
@@ -26,6 +28,16 @@ const char* process_argument_text(const char* command_line);
 // single spaces. Written into `out` (at most `size` bytes, always terminated; nothing when
 // `size` is 0 or below).
 void process_command_line(int argc, char** argv, char* out, int32_t size);
+
+// The argument text of the process: of the host's own command line (Platform::command_line),
+// or of the one rebuilt from argv on a host that has none.
+const char* process_arguments(int argc, char** argv);
+// The words of an argument text, split at spaces and tabs; a pair of double quotes keeps the
+// spaces and tabs between them in one word and is dropped.
+std::vector<std::string> process_argument_words(const char* text);
+// The program's options as argv-like words: argv itself on a host without a command line of its
+// own; otherwise argv[0] and the words of process_arguments, kept in `storage`.
+std::vector<char*> process_option_words(int argc, char** argv, std::vector<std::string>* storage);
 
 // The first steps of the body, before any other operation: the private heap (4000 bytes to
 // start, growing without limit), the requesters' file-name buffer and the string workspace.

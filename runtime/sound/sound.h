@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct PlatformSound;
+
 // Makes a new sound table of `max_slot` + 1 empty slots (a negative `max_slot`: none) and, the
 // first time, opens the output device. Returns 1, or 0 when the private heap has no block for
 // the table or no output device opens (the table is kept then and stays empty). Sounds held by
@@ -17,10 +19,10 @@ int32_t sounds_init(int32_t max_slot);
 // what the slot held only once the new sound is complete. The file begins "RIFF", has "fmt " at
 // byte 12 (the form type at byte 8 is not read), its format chunk next, and the data chunk
 // straight after it, its size within the first 100 bytes; the samples are PCM of 8 or 16 bits,
-// mono or stereo, at up to 192000 Hz. Returns 1
-// when the slot holds the new sound, 0 otherwise (a file missing, a header that fails those
-// tests, a format the mixer cannot play, fewer sample bytes than the data chunk says); the slot
-// then keeps what it held.
+// mono or stereo, at 100 to 192000 Hz, at least 4 bytes of them (what a DirectSound buffer
+// holds). Returns 1 when the slot holds the new sound, 0 otherwise (a file missing, a header
+// that fails those tests, a format the host cannot play, a buffer the host cannot make, fewer
+// sample bytes than the data chunk says); the slot then keeps what it held.
 int32_t sound_load(int32_t slot, const char* path);
 // Starts the slot's sound from its beginning, once; a sound still playing is cut off and starts
 // again, so one slot never plays twice at a time.
@@ -35,3 +37,5 @@ void sounds_free_all();
 // Test hook: back to the state at process start (no table, device not open), releasing every
 // sound still held; the table itself is left to the private heap.
 void sounds_reset();
+// Test hook: the host's buffer that a slot holds; null for none.
+PlatformSound* sound_slot_buffer(int32_t slot);

@@ -18,11 +18,13 @@ uint32_t read_u32(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-bool mixer_can_play(const WaveLayout& wave) {
+bool host_can_play(const WaveLayout& wave) {
     if (wave.format_tag != WAVE_FORMAT_PCM) return false;
     if (wave.channels < 1 || wave.channels > 2) return false;
     if (wave.bits_per_sample != 8 && wave.bits_per_sample != 16) return false;
-    if (wave.samples_per_second == 0 || wave.samples_per_second > WAVE_MAX_RATE) return false;
+    if (wave.samples_per_second < WAVE_MIN_RATE || wave.samples_per_second > WAVE_MAX_RATE) {
+        return false;
+    }
     return wave.block_align == wave.channels * wave.bits_per_sample / 8;
 }
 
@@ -50,10 +52,10 @@ bool wave_parse(const uint8_t* header, size_t header_bytes, uint64_t file_size,
     wave.bytes_per_second = read_u32(format + 8);
     wave.block_align = read_u16(format + 12);
     wave.bits_per_sample = read_u16(format + 14);
-    if (!mixer_can_play(wave)) return false;
+    if (!host_can_play(wave)) return false;
 
     wave.data_size = read_u32(header + 24 + wave.format_size);
-    if (wave.data_size == 0) return false;
+    if (wave.data_size < WAVE_MIN_DATA || wave.data_size > WAVE_MAX_DATA) return false;
     if (wave.data_size > file_size - wave.data_offset) return false;
     *layout = wave;
     return true;

@@ -9,6 +9,11 @@ constexpr size_t WAVE_HEADER_BYTES = 100;
 
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 constexpr uint32_t WAVE_MAX_RATE = 192000;
+// The limits of a DirectSound buffer, kept on every host so that a file loads on all or on none:
+// the lowest rate a buffer plays at, and its smallest and largest size in bytes.
+constexpr uint32_t WAVE_MIN_RATE = 100;
+constexpr uint32_t WAVE_MIN_DATA = 4;
+constexpr uint32_t WAVE_MAX_DATA = 0x0FFFFFFF;
 
 // The format chunk's six fields and where the samples lie.
 struct WaveLayout {
@@ -26,5 +31,6 @@ struct WaveLayout {
 // Reads the layout from `header` (the first `header_bytes` bytes of a file of `file_size`
 // bytes). False when it is not a layout the loader takes: "RIFF" missing at 0 or "fmt " at 12,
 // a format chunk shorter than six fields or whose data size would lie beyond the bytes examined,
-// a format the mixer cannot play, or a data size larger than the file holds.
+// a format the mixer or DirectSound cannot play, a data size outside a buffer's limits, or one
+// larger than the file holds.
 bool wave_parse(const uint8_t* header, size_t header_bytes, uint64_t file_size, WaveLayout* layout);
