@@ -3,8 +3,8 @@
 // the presents from the one that saw the file to the eighth after the loss are written to the
 // folder VELLANOR_LOSS_DUMP as the replay tool writes its frames, and `loss.txt` there names the
 // present after which the display was lost, as a replay script line.
+#include "app/startup.h"
 #include "game/main_loop.h"
-#include "platform/startup.h"
 #include "platform/win32/win32_display_loss.h"
 #include "runtime/core/process.h"
 #include "tools/replay/frame_dump.h"
@@ -66,8 +66,6 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     std::vector<std::string> storage;
     std::vector<char*> options = process_option_words(argc, argv, &storage);
-    if (!platform_start(static_cast<int>(options.size()), options.data(), &exit_code)) {
-        return exit_code;
-    }
+    if (!app_start(static_cast<int>(options.size()), options.data(), &exit_code)) return exit_code;
     process_entry(argc, argv, game_main);
 }
