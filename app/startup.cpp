@@ -9,7 +9,6 @@
 #include "app/settings_file.h"
 #include "app/usage.h"
 #include "game/asset_table.h"
-#include "platform/options.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -120,8 +119,6 @@ void configure_host(const AppOptions& options) {
     PlatformSettings settings = s.saved;
     app_apply_options(options, &settings);
     s.reported = settings;
-    // The SDL peer still reads these through the global.
-    platform_set_options({settings.start_mode, settings.window_scale, settings.no_sound});
     platform()->configure(&settings, save_settings);
 }
 

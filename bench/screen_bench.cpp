@@ -2,7 +2,7 @@
 // one software present scaled to 1280 x 960 (beside SDL's slowest and fastest software paths),
 // and loading the game's 90 bitmaps.
 #include "platform/headless/headless.h"
-#include "platform/sdl/sdl_convert.h"
+#include "platform/picture_scale.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/screen.h"
 #include "tests/support/file_fixtures.h"
@@ -146,7 +146,7 @@ PlatformGamma identity_gamma() {
 void present_ours(const std::vector<uint16_t>& frame, const PlatformGamma& gamma,
                   uint32_t* window) {
     const PlatformImage image{reinterpret_cast<const uint8_t*>(frame.data()), W, H, W * 2, 16};
-    sdl_convert_image(&image, &gamma, window, 2 * W * 4, 2 * W, 2 * H);
+    picture_scale_image(image, &gamma, window, 2 * W * 4, 2 * W, 2 * H);
 }
 
 // A peer's picture counts only when it shows what ours does (each channel within the rounding

@@ -28,6 +28,27 @@ ATTEMPTS=3
 # Seconds after the keys by which a dialog that took them all has closed.
 KEYS_TAKEN_BOUND=30
 
+# A folder for a picture of each dialog that stays open after its keys, when the caller names
+# one in DIALOGS_SHOTS (a look at the dialog tells which of its keys were lost).
+shots=${DIALOGS_SHOTS:-}
+shot_count=0
+
+# show_stuck_dialog TITLE: says which window has the focus and which windows are mapped, and
+# saves a picture of the screen into $shots when it is set and ImageMagick's import is there.
+show_stuck_dialog() {
+    echo "     focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)"
+    echo "     mapped windows:"
+    xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ ' | while read -r id _; do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+            xwininfo -root -tree 2>/dev/null | grep -m 1 "^ *$id "
+    done
+    [[ -n "$shots" ]] && command -v import >/dev/null || return 0
+    shot_count=$((shot_count + 1))
+    mkdir -p "$shots"
+    import -window root "$shots/$shot_count-${1// /-}.png" 2>/dev/null &&
+        echo "     picture: $shots/$shot_count-${1// /-}.png"
+}
+
 # attempt TITLE "KEYS..." PROBE_ARGS...: runs the probe, waits for the dialog's window to be
 # mapped and focused, sends the keys (each word "type:TEXT" or a key name), waits for the probe
 # to end and sets got to its last line (or to what went wrong).
@@ -55,6 +76,7 @@ attempt() {
         wait_gone_within "^$title\$" "$KEYS_TAKEN_BOUND" && { wait_exit "$probe_pid"; rc=$?; }
         if [[ $rc -eq 124 ]]; then
             got="(the dialog was still open $KEYS_TAKEN_BOUND s after the keys)"
+            show_stuck_dialog "$title"
         else
             got=$(tail -n 1 "$work/out")
         fi

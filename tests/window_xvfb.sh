@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's window in a real X server: Alt+Enter alternates between full screen and a window
 # with and without a window manager; the window is the largest whole multiple of 640 x 480 that
-# fits the usable area, frame included, and can be resized, with the picture crisp and centred.
+# fits the usable area, frame included, and can be resized (not below 640 x 480, not beyond what
+# SDL can allocate), with the picture filling the largest 4:3 box, crisp and centred.
 # Sizes are read with xwininfo and xprop. Arguments: build dir, source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -17,8 +18,11 @@ printf '0 -\n' >"$work/script"
 "$replay" --data "$build/data" --script "$work/script" --frames 1 --dump "$work/ref" \
     --dump-frames 1 >/dev/null || fail "replay of the reference frame"
 
-# Starts the game with these options; $audio is its SDL audio driver (dummy by default).
+# Starts the game with these options; $audio is its SDL audio driver (dummy by default). Each
+# start begins from the default settings: what an earlier one saved (Alt+Enter, a resize) is
+# removed first.
 start_game() {
+    rm -rf "$work/config"
     (cd "$build" && SDL_AUDIODRIVER="${audio:-dummy}" exec "$game" "$@") >"$work/game.log" 2>&1 &
     game_pid=$!
     window=$(find_window Vellanor "$game_pid") || fail "no Vellanor window: $(cat "$work/game.log")"
@@ -80,10 +84,11 @@ toggle() {
     xdotool key --clearmodifiers alt+Return
 }
 
-# The picture at PLACE (WIDTHxHEIGHT+X+Y on the screen) shows the instructions screen, and the
-# strip left of it is black. Retries until the game has drawn it.
+# The picture at PLACE (WIDTHxHEIGHT+X+Y on the screen) shows the instructions screen (mean
+# error under BOUND, 0.02 by default: a picture scaled down is softer). Retries until the game
+# has drawn it.
 shows_picture() {
-    local place=$1 what=$2 d= end=$((SECONDS + XVFB_BOUND))
+    local place=$1 what=$2 bound=${3:-0.02} d= end=$((SECONDS + XVFB_BOUND))
     convert "$work/ref/frame-000001.bmp" -crop 320x160+80+90 +repage "$work/ref-text.png"
     while ((SECONDS < end)); do
         timeout -k 5 20 import -window root "$work/shot.png" 2>/dev/null || fail "screenshot"
@@ -91,13 +96,23 @@ shows_picture() {
             -crop 320x160+80+90 +repage "$work/text.png"
         d=$(compare -metric MAE "$work/text.png" "$work/ref-text.png" null: 2>&1 |
             sed -n 's/.*(\(.*\)).*/\1/p')
-        if awk -v d="$d" 'BEGIN { exit !(d != "" && d < 0.02) }'; then
+        if awk -v d="$d" -v bound="$bound" 'BEGIN { exit !(d != "" && d < bound) }'; then
             echo "ok: $what shows the picture at $place"
             return 0
         fi
         sleep 0.2
     done
     fail "$what: the picture is not at $place (MAE $d)"
+}
+
+# Waits until the settings file says KEY = VALUE: Alt+Enter and resizes are written there.
+await_setting() {
+    local key=$1 value=$2 file="$work/config/vellanor/settings.ini" end=$((SECONDS + XVFB_BOUND))
+    while ((SECONDS < end)); do
+        grep -Eq "^$key *= *$value\b" "$file" 2>/dev/null && { echo "ok: saved $key = $value"; return 0; }
+        sleep 0.1
+    done
+    fail "the settings file does not say $key = $value: $(cat "$file" 2>&1)"
 }
 
 # Black around the picture: the mean of a strip of the screen is 0.
@@ -120,29 +135,46 @@ fi
 for round in 1 2; do
     toggle
     await_geometry 1280x960+320+60 "the window on a bare server ($round)"
+    await_setting display window
     toggle
     await_geometry 1920x1080+0+0 "full screen again on a bare server ($round)"
+    await_setting display fullscreen
 done
-shows_picture 1280x960+320+60 "full screen at 2x"
-black_at 300x1080+0+0 "full screen"
+shows_picture 1440x1080+240+0 "full screen filled"
+black_at 240x1080+0+0 "full screen"
 
-# The window resized by hand: the picture stays at whole multiples, centred.
+# The window resized by hand: the picture fills the largest 4:3 box, centred.
 toggle
 await_geometry 1280x960+320+60 "the window"
+shows_picture 1280x960+320+60 "the window at 2x"
 xdotool windowsize --sync "$window" 1500 1000 2>/dev/null
 await_geometry 1500x1000+320+60 "the resized window"
-shows_picture 1280x960+430+80 "the resized window, 2x"
-black_at 100x1000+320+60 "the resized window's left margin"
+await_setting scale 2
+shows_picture 1333x1000+403+60 "the resized window, filled"
+black_at 83x1000+320+60 "the resized window's left margin"
 xdotool windowsize --sync "$window" 1000 700 2>/dev/null
 await_geometry 1000x700+320+60 "the smaller window"
-shows_picture 640x480+500+170 "the smaller window, 1x"
-black_at 1000x100+320+60 "the smaller window's top margin"
-# No maximum size below the screen's (an unresizable window has its own size as maximum).
+shows_picture 933x700+353+60 "the smaller window, filled"
+black_at 33x700+320+60 "the smaller window's left margin"
+# Never smaller than 640 x 480 for a window manager; without one (as here) a smaller window
+# shows the whole picture scaled down, never cut.
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+[[ "$hints" == *"program specified minimum size: 640 by 480"* ]] || fail "no minimum size: $hints"
+echo "ok: the window's minimum size is 640 x 480"
+xdotool windowsize --sync "$window" 500 400 2>/dev/null
+await_geometry 500x400+320+60 "the window below its minimum"
+shows_picture 500x375+320+72 "the window below its minimum, scaled down" 0.05
+# No maximum size below the screen's, and none beyond what SDL can allocate: a window grown past
+# it is brought back and the game goes on.
 read -r max_w max_h < <(sed -n 's/.*program specified maximum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p' <<<"$hints")
-if [[ -n "${max_w:-}" ]] && (( max_w < 1920 || max_h < 1080 )); then
-    fail "the window cannot grow to the screen: $hints"
-fi
+(( ${max_w:-0} >= 1920 && ${max_h:-0} >= 1080 )) || fail "the window cannot grow to the screen: $hints"
+(( max_w <= 8192 && max_h <= 8192 )) || fail "the window may grow past 8192: $hints"
+xdotool windowsize --sync "$window" 23171 23171 2>/dev/null
+await_geometry "${max_w}x${max_h}+320+60" "the window grown past its maximum"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended after the window grew: $(cat "$work/game.log")"
+xdotool windowsize --sync "$window" 1280 960 2>/dev/null
+await_geometry 1280x960+320+60 "the window back at 2x"
+shows_picture 1280x960+320+60 "the window back at 2x"
 echo "ok: the window can be resized"
 end_program "$game_pid"; game_pid=
 # --window --scale 1: the window at 1x however much room there is, also after full screen.

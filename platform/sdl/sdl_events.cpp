@@ -1,5 +1,6 @@
-// The SDL host's event pump: focus, quit (window, Alt+F4, a quit signal), device loss, keys,
-// game controllers and Alt+Enter.
+// The SDL host's event pump: focus and the host's pause, quit (window, Alt+F4, a quit signal),
+// device loss, keys, game controllers, Alt+Enter and the host's own keys.
+#include "platform/host_keys.h"
 #include "platform/key_latch.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -8,7 +9,8 @@
 namespace {
 
 struct EventState {
-    bool focused;
+    bool focused; // the display window has the keyboard focus
+    bool active;  // as last reported: focused and not paused by the host's key
     uint32_t focus_losses;
     KeyLatch keys;
 };
@@ -18,6 +20,19 @@ EventState& events() {
     return e;
 }
 
+// The event the game sees when the window's focus or the host's pause changed: it stops on a
+// loss, as on focus loss, and goes on when the window is focused and not paused again.
+int32_t focus_event() {
+    EventState& s = events();
+    const bool now = s.focused && !sdl_host_paused();
+    if (now == s.active) return PLATFORM_EVENT_NONE;
+    s.active = now;
+    if (now) return PLATFORM_EVENT_FOCUS_GAINED;
+    ++s.focus_losses;
+    key_latch_release_all(s.keys); // keys let go elsewhere never come up here
+    return PLATFORM_EVENT_FOCUS_LOST;
+}
+
 int32_t translate_window_event(const SDL_WindowEvent& w) {
     EventState& s = events();
     SDL_Window* display = sdl_display_sdl_window();
@@ -25,15 +40,11 @@ int32_t translate_window_event(const SDL_WindowEvent& w) {
     sdl_display_window_event(w);
     switch (w.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (s.focused) return PLATFORM_EVENT_NONE;
         s.focused = true;
-        return PLATFORM_EVENT_FOCUS_GAINED;
+        return focus_event();
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (!s.focused) return PLATFORM_EVENT_NONE;
         s.focused = false;
-        ++s.focus_losses;
-        key_latch_release_all(s.keys); // keys let go elsewhere never come up here
-        return PLATFORM_EVENT_FOCUS_LOST;
+        return focus_event();
     case SDL_WINDOWEVENT_CLOSE:
         return PLATFORM_EVENT_QUIT;
     default:
@@ -59,8 +70,13 @@ int32_t translate(const SDL_Event& e) {
             sdl_display_toggle_fullscreen();
             return PLATFORM_EVENT_NONE;
         }
-        key_latch_set(s.keys, sdl_dik_from_scancode(e.key.keysym.scancode), true);
-        return PLATFORM_EVENT_NONE;
+        {
+            const int32_t dik = sdl_dik_from_scancode(e.key.keysym.scancode);
+            key_latch_set(s.keys, dik, true);
+            const bool plain = (e.key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) == 0;
+            if (!e.key.repeat && plain && sdl_host_key_down(dik)) return focus_event();
+            return PLATFORM_EVENT_NONE;
+        }
     case SDL_KEYUP:
         key_latch_set(s.keys, sdl_dik_from_scancode(e.key.keysym.scancode), false);
         return PLATFORM_EVENT_NONE;
@@ -72,7 +88,9 @@ int32_t translate(const SDL_Event& e) {
 } // namespace
 
 void sdl_events_display_shown() {
-    events().focused = true; // showing the window makes it the active one
+    EventState& s = events();
+    s.focused = true; // showing the window makes it the active one
+    s.active = !sdl_host_paused();
 }
 
 int32_t sdl_next_event() {
@@ -86,15 +104,17 @@ int32_t sdl_next_event() {
 }
 
 bool sdl_has_focus() {
-    return events().focused;
+    return events().active;
 }
 
 uint32_t sdl_focus_losses() {
     return events().focus_losses;
 }
 
-// The keyboard's keys and the pads' together: a key reads as down while either holds it.
+// The keyboard's keys and the pads' together: a key reads as down while either holds it; the
+// settings' remapped keys read as the arrows too.
 void sdl_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     key_latch_read(events().keys, state);
     sdl_gamepad_read(state);
+    host_keys_remap_arrows(sdl_settings(), state);
 }

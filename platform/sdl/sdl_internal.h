@@ -1,12 +1,21 @@
 // Names shared between the SDL platform's files (display, events, keys, audio, caller windows).
 #pragma once
 
+#include "platform/frame_diff.h"
+#include "platform/picture_fit.h"
+#include "platform/picture_scale.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_convert.h"
-#include "platform/sdl/sdl_fit.h"
 
 #include <SDL.h>
 #include <cstdint>
+#include <vector>
+
+// A window grown past this on a side is brought back before SDL is asked for its surface: SDL
+// counts the framebuffer's bytes in an int (23171 x 23171 x 4 overflows it), and 8192 still
+// covers an 8K screen.
+constexpr int32_t SDL_MAX_WINDOW_SIDE = 8192;
+// The most pixels a present converts through a staging picture at once.
+constexpr int64_t SDL_MAX_PRESENT_PIXELS = int64_t{1} << 26;
 
 // A caller's window on this platform is an SDL_Window.
 inline SDL_Window* sdl_window_of(PlatformWindow* window) {
@@ -19,13 +28,61 @@ inline PlatformWindow* sdl_platform_window(SDL_Window* window) {
 // sdl_keys.cpp: the DirectInput scan code of an SDL scancode, 0 when the key has none.
 int32_t sdl_dik_from_scancode(int32_t sdl_scancode);
 
-// sdl_audio.cpp: the output device, 16-bit stereo 44100 Hz, fed by `pull` on SDL's audio thread.
+// sdl_audio.cpp: the output device, 16-bit stereo 44100 Hz, fed by `pull` on SDL's audio thread,
+// its volume a gain of host_volume_gain (taken by the audio thread at its next buffer).
 bool sdl_audio_open(PlatformAudioPull pull, void* user);
+void sdl_audio_set_gain(int32_t gain);
 void sdl_audio_lock();
 void sdl_audio_unlock();
 
-// sdl_display.cpp: the full-screen display, its present and pacing, and the program's icon.
+// sdl_settings.cpp: the player's settings from configure (the defaults until then), and
+// changes made in the game, reported through configure's callback when they differ.
+void sdl_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);
+const PlatformSettings& sdl_settings();
+void sdl_settings_change(const PlatformSettings& now);
+
+// sdl_present.cpp: the software present into a window's surface. The picture goes to the
+// largest box of its shape that fits (whole multiples: the largest whole multiple), centred,
+// black around; the borders are drawn only when the surface is new, resized or exposed
+// (`repaint`), then only the rows that changed are converted and sent.
+struct SdlPresenter {
+    SDL_Surface* painted; // the surface whose borders are black, null: none
+    int32_t painted_w, painted_h;
+    bool painted_whole_multiples;
+    bool repaint;
+    ShownPicture shown; // the picture the window shows, to find the rows that change
+    PictureScale scale;
+    std::vector<uint32_t> staging; // rows for a surface of another format
+};
+bool sdl_present_into(SdlPresenter& p, SDL_Window* window, const PlatformImage& back,
+                      const PlatformGamma* gamma, bool whole_multiples);
+// Converts rows first .. first + count - 1 of `back` scaled to `box` into `target`, clipped to it.
+bool sdl_convert_into(SdlPresenter& p, SDL_Surface* target, const PlatformImage& back,
+                      const PlatformGamma* gamma, const SDL_Rect& box, int32_t first,
+                      int32_t count);
+
+// sdl_window_mode.cpp: the display window's mode, size and place, and the program's icon
+// (sdl_program_icon, given by the start-up; none until then). sdl_mode_open makes the
+// window full screen or in a window as the settings ask; sdl_mode_toggle is Alt+Enter;
+// sdl_mode_watch_frame places a new window again once the window manager tells its frame;
+// sdl_mode_size_allowed bounds a window grown past SDL_MAX_WINDOW_SIDE (false: not this frame);
+// sdl_mode_window_event reports the player's resizes and moves to the settings.
 void sdl_program_icon(const uint32_t* pixels, int32_t size);
+SDL_Window* sdl_mode_open(const char* title, int32_t width, int32_t height);
+void sdl_mode_close();
+void sdl_mode_toggle();
+void sdl_mode_watch_frame();
+bool sdl_mode_size_allowed();
+void sdl_mode_window_event(const SDL_WindowEvent& event);
+
+// sdl_host_keys.cpp: the host's own keys. sdl_host_key_down acts on a key going down (true
+// when it toggled the pause); sdl_host_keys_picture saves the picture about to be presented
+// when F12 asked for a screenshot.
+bool sdl_host_key_down(int32_t dik);
+bool sdl_host_paused();
+void sdl_host_keys_picture(const PlatformImage& picture, const PlatformGamma* gamma);
+
+// sdl_display.cpp: the full-screen display, its present and pacing.
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                       int32_t refresh_rate);
 void sdl_display_close();

@@ -1,6 +1,6 @@
 // The SDL host's record of entries, and its process services: start, clock and exit.
+#include "platform/gtk_dialogs/dialogs_helper.h"
 #include "platform/host_folders.h"
-#include "platform/sdl/sdl_dialogs.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -35,11 +35,17 @@ void sdl_sleep_ms(int32_t milliseconds) {
 
 } // namespace
 
+// The dialog helper's wait for its reply ends, as every wait of this host does, at a quit signal.
+bool dialogs_helper_wait_readable(int fd) {
+    return sdl_wait_readable(fd);
+}
+
 // Left to the contract's defaults: audio_started (a trace only the headless host keeps).
 extern const Platform sdl_platform = {
     .name = "sdl",
     .description = "SDL2: a full-screen or fitted window, sound, keys and game controllers",
     .init = sdl_init,
+    .configure = sdl_configure,
     .executable_folder = host_executable_folder,
     .settings_folder = host_settings_folder,
     .program_icon = sdl_program_icon,
@@ -66,5 +72,5 @@ extern const Platform sdl_platform = {
     .frequency = sdl_frequency,
     .sleep_ms = sdl_sleep_ms,
     .exit = sdl_exit,
-    .dialog = sdl_dialog,
+    .dialog = dialogs_helper_show,
 };

@@ -81,11 +81,11 @@ bool sdl_renderer_present(const SdlRenderer& r, const PlatformImage* back,
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(r.texture, nullptr, &pixels, &pitch) != 0) return false;
-    sdl_convert_image(back, gamma, static_cast<uint32_t*>(pixels), pitch, width, height);
+    picture_scale_image(*back, gamma, static_cast<uint32_t*>(pixels), pitch, width, height);
     SDL_UnlockTexture(r.texture);
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(r.renderer, &out_w, &out_h) != 0) return false;
-    const SdlArea at = sdl_fit_picture(out_w, out_h, width, height);
+    const PictureArea at = picture_fit(out_w, out_h, width, height, true);
     const SDL_Rect place{at.x, at.y, at.w, at.h};
     SDL_SetRenderDrawColor(r.renderer, 0, 0, 0, 255);
     SDL_RenderClear(r.renderer);

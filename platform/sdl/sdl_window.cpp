@@ -7,9 +7,6 @@
 
 namespace {
 
-// A destination larger than this (a stretch into absurd margins) is not drawn.
-constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 26;
-
 // The window's client area in screen coordinates.
 PlatformRect client_rect(SDL_Window* window) {
     int x = 0, y = 0, w = 0, h = 0;
@@ -68,24 +65,8 @@ void sdl_present_windowed(PlatformWindow* window, const PlatformImage* back,
     const int32_t height = destination->bottom - destination->top;
     if (width <= 0 || height <= 0) return;
 
-    const bool inside =
-        left >= 0 && top >= 0 && left + width <= target->w && top + height <= target->h;
-    if (inside && target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target)) {
-        // The common case: straight into the window's pixels.
-        auto* pixels = static_cast<uint8_t*>(target->pixels) + top * target->pitch + left * 4;
-        sdl_convert_image(back, gamma, reinterpret_cast<uint32_t*>(pixels), target->pitch, width,
-                          height);
-    } else {
-        // Otherwise through a picture of the destination's size, which SDL clips and converts.
-        if (int64_t{width} * height > MAX_PICTURE_PIXELS) return;
-        std::vector<uint32_t> picture(static_cast<size_t>(width) * height);
-        sdl_convert_image(back, gamma, picture.data(), width * 4, width, height);
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), width, height, 32,
-                                                                 width * 4, SDL_PIXELFORMAT_RGB888);
-        if (!source) return;
-        SDL_Rect at{left, top, width, height};
-        SDL_BlitSurface(source, nullptr, target, &at);
-        SDL_FreeSurface(source);
-    }
-    SDL_UpdateWindowSurface(w);
+    static SdlPresenter presenter{};
+    const SDL_Rect box{left, top, width, height};
+    if (sdl_convert_into(presenter, target, *back, gamma, box, 0, height))
+        SDL_UpdateWindowSurface(w);
 }

@@ -11,12 +11,12 @@ namespace {
 struct RampTables {
     bool ready;
     PlatformGamma gamma;
-    uint8_t red[256], green[256], blue[256];
+    GammaTables8 channel;
 };
 
 RampTables ramp_tables{};
 
-const RampTables& tables_for(const PlatformGamma* gamma) {
+const GammaTables8& tables_for(const PlatformGamma* gamma) {
     PlatformGamma wanted;
     if (gamma) {
         wanted = *gamma;
@@ -24,18 +24,14 @@ const RampTables& tables_for(const PlatformGamma* gamma) {
         gamma_identity_ramp(&wanted);
     }
     RampTables& t = ramp_tables;
-    if (t.ready && std::memcmp(&t.gamma, &wanted, sizeof wanted) == 0) return t;
+    if (t.ready && std::memcmp(&t.gamma, &wanted, sizeof wanted) == 0) return t.channel;
     t.gamma = wanted;
-    for (int32_t v = 0; v < 256; ++v) {
-        t.red[v] = static_cast<uint8_t>(wanted.red[v] >> 8);
-        t.green[v] = static_cast<uint8_t>(wanted.green[v] >> 8);
-        t.blue[v] = static_cast<uint8_t>(wanted.blue[v] >> 8);
-    }
+    t.channel = gamma_tables8(&wanted);
     t.ready = true;
-    return t;
+    return t.channel;
 }
 
-void put(uint8_t* out, const RampTables& t, uint8_t r, uint8_t g, uint8_t b) {
+void put(uint8_t* out, const GammaTables8& t, uint8_t r, uint8_t g, uint8_t b) {
     out[0] = t.red[r];
     out[1] = t.green[g];
     out[2] = t.blue[b];
@@ -43,7 +39,7 @@ void put(uint8_t* out, const RampTables& t, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // One row: 5-6-5 channels widened by repeating their top bits, as the frame dumps do.
-void convert_row(const uint8_t* row, int32_t width, int32_t depth, const RampTables& t,
+void convert_row(const uint8_t* row, int32_t width, int32_t depth, const GammaTables8& t,
                  uint8_t* out) {
     for (int32_t x = 0; x < width; ++x, out += 4) {
         switch (depth) {
@@ -68,7 +64,7 @@ void convert_row(const uint8_t* row, int32_t width, int32_t depth, const RampTab
 } // namespace
 
 void web_convert_image(const PlatformImage* source, const PlatformGamma* gamma, uint8_t* rgba) {
-    const RampTables& t = tables_for(gamma);
+    const GammaTables8& t = tables_for(gamma);
     const size_t out_pitch = static_cast<size_t>(source->width) * 4;
     for (int32_t y = 0; y < source->height; ++y) {
         convert_row(source->pixels + static_cast<ptrdiff_t>(y) * source->pitch, source->width,

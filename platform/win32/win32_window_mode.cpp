@@ -2,7 +2,7 @@
 // resizable and maximisable, sized and placed to fit the desktop's work area, the picture in the
 // largest box of its shape in the client area with black around; Alt+Enter between it and the
 // exclusive full-screen mode.
-#include "platform/sdl/sdl_fit.h"
+#include "platform/picture_fit.h"
 #include "platform/win32/win32_display_parts.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ RECT work_area() { // of the monitor the display window is on
     return area;
 }
 
-SdlFrame window_frame() {
+WindowFrame window_frame() {
     RECT r{0, 0, 0, 0};
     AdjustWindowRectEx(&r, WINDOW_STYLE, FALSE, 0);
     return {-r.top, -r.left, r.bottom, r.right};
@@ -32,9 +32,10 @@ SdlFrame window_frame() {
 RECT window_place() {
     const Win32Display& d = win32_display();
     const RECT work = work_area();
-    const SdlFrame f = window_frame();
-    const SdlArea usable{work.left, work.top, work.right - work.left, work.bottom - work.top};
-    const SdlArea client = sdl_fit_window(usable, f, d.width, d.height, d.settings.window_scale);
+    const WindowFrame f = window_frame();
+    const PictureArea usable{work.left, work.top, work.right - work.left, work.bottom - work.top};
+    const PictureArea client =
+        picture_fit_window(usable, f, d.width, d.height, d.settings.window_scale);
     RECT outer{client.x - f.left, client.y - f.top, client.x + client.w + f.right,
                client.y + client.h + f.bottom};
     if (d.settings.window_x == PLATFORM_NO_PLACE || d.settings.window_y == PLATFORM_NO_PLACE) {
@@ -121,7 +122,7 @@ void win32_window_mode_present(const PlatformImage& back, const PlatformGamma* g
     if (!GetClientRect(d.window, &client) || client.right <= 0 || client.bottom <= 0) return;
     POINT origin{0, 0};
     ClientToScreen(d.window, &origin);
-    const SdlArea box = sdl_fit_picture(client.right, client.bottom, back.width, back.height);
+    const PictureArea box = picture_fit(client.right, client.bottom, back.width, back.height, true);
     const LONG left = origin.x + box.x, top = origin.y + box.y;
     const LONG right = left + box.w, bottom = top + box.h;
     const LONG end_x = origin.x + client.right, end_y = origin.y + client.bottom;
@@ -136,7 +137,7 @@ void win32_window_mode_min_size(MINMAXINFO* limits) {
     const Win32Display& d = win32_display();
     if (!d.window || !(GetWindowLongPtrA(d.window, GWL_STYLE) & WS_THICKFRAME)) return;
     const RECT work = work_area();
-    const SdlFrame f = window_frame();
+    const WindowFrame f = window_frame();
     limits->ptMinTrackSize.x = std::min<LONG>(d.width + f.left + f.right, work.right - work.left);
     limits->ptMinTrackSize.y = std::min<LONG>(d.height + f.top + f.bottom, work.bottom - work.top);
 }

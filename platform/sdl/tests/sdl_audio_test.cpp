@@ -3,7 +3,6 @@
 //
 // SDL picks its audio driver when its audio subsystem starts, so the playing happens in a child
 // run of this test binary with the disk driver chosen in its environment.
-#include "platform/options.h"
 #include "platform/platform.h"
 #include "runtime/sound/sound.h"
 
@@ -13,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -180,10 +180,10 @@ TEST(SdlAudio, ChildPlaysSilentlyWithoutADevice) {
     if (!std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) {
         GTEST_SKIP() << "run by SdlAudio.NoSoundRunsASilentDeviceAtTheRealRate";
     }
-    PlatformOptions options = platform_default_options();
-    options.no_sound = true;
-    platform_set_options(options);
+    PlatformSettings settings = platform_default_settings();
+    settings.no_sound = true;
     ASSERT_TRUE(platform_select("sdl"));
+    platform()->configure(&settings, nullptr);
     ASSERT_TRUE(platform()->init());
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(platform()->audio_open(count_pull, nullptr));
@@ -206,6 +206,33 @@ TEST(SdlAudio, NoSoundRunsASilentDeviceAtTheRealRate) {
     if (std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) GTEST_SKIP() << "the child itself";
     run_child("SdlAudio.ChildPlaysSilentlyWithoutADevice",
               {"SDL_AUDIODRIVER=nosuchdriver", "VELLANOR_SDL_NOSOUND_CHILD=1"});
+}
+
+// Without a device: audio_open fails with one line of ours naming --nosound, and none of the
+// sound library's own (ALSA's "cannot find card" lines, where ALSA is tried and finds none).
+TEST(SdlAudio, ChildSaysOnceWhatFailedWithoutADevice) {
+    if (!std::getenv("VELLANOR_SDL_NODEVICE_CHILD")) {
+        GTEST_SKIP() << "run by SdlAudio.NoDeviceIsOneLineNamingNoSound";
+    }
+    ASSERT_TRUE(platform_select("sdl"));
+    ASSERT_TRUE(platform()->init());
+    platform()->configure(nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    const bool opened = platform()->audio_open(count_pull, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (opened) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_NE(said.find("--nosound plays without it"), std::string::npos) << said;
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST(SdlAudio, NoDeviceIsOneLineNamingNoSound) {
+    if (std::getenv("VELLANOR_SDL_NODEVICE_CHILD")) GTEST_SKIP() << "the child itself";
+    for (const char* driver : {"SDL_AUDIODRIVER=nosuchdriver", "SDL_AUDIODRIVER=alsa"}) {
+        SCOPED_TRACE(driver);
+        run_child("SdlAudio.ChildSaysOnceWhatFailedWithoutADevice",
+                  {driver, "VELLANOR_SDL_NODEVICE_CHILD=1"});
+    }
 }
 
 } // namespace

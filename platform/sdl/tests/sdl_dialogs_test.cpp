@@ -1,7 +1,7 @@
 // The SDL host's dialogs: the helper's reply records, and the requesters against stand-in
 // helpers (their arguments, their replies, their failures).
+#include "platform/gtk_dialogs/dialogs_helper.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_dialogs.h"
 #include "runtime/core/heap.h"
 #include "runtime/core/strings.h"
 #include "runtime/dialogs/dialogs.h"
@@ -26,30 +26,30 @@ namespace fs = std::filesystem;
 TEST(DialogsReplyTest, RecordsByKey) {
     const std::string reply = std::string("face 11\nDejaVu Sans\nsize 3\n105\npath 4\na\nb\n\n") +
                               "custom 5\n1,2,3\nneg 2\n-7\nbad 2\n1x\n";
-    SdlDialogsField field;
-    ASSERT_TRUE(sdl_dialogs_reply_field(reply.data(), reply.size(), "path", &field));
+    DialogsHelperField field;
+    ASSERT_TRUE(dialogs_helper_reply_field(reply.data(), reply.size(), "path", &field));
     EXPECT_EQ(std::string(field.text, field.length), "a\nb\n"); // a value may hold newlines
     int32_t value = 0;
-    EXPECT_TRUE(sdl_dialogs_reply_number(reply.data(), reply.size(), "size", &value));
+    EXPECT_TRUE(dialogs_helper_reply_number(reply.data(), reply.size(), "size", &value));
     EXPECT_EQ(value, 105);
-    EXPECT_TRUE(sdl_dialogs_reply_number(reply.data(), reply.size(), "neg", &value));
+    EXPECT_TRUE(dialogs_helper_reply_number(reply.data(), reply.size(), "neg", &value));
     EXPECT_EQ(value, -7);
-    EXPECT_FALSE(sdl_dialogs_reply_number(reply.data(), reply.size(), "bad", &value));
-    EXPECT_FALSE(sdl_dialogs_reply_number(reply.data(), reply.size(), "missing", &value));
+    EXPECT_FALSE(dialogs_helper_reply_number(reply.data(), reply.size(), "bad", &value));
+    EXPECT_FALSE(dialogs_helper_reply_number(reply.data(), reply.size(), "missing", &value));
     int32_t three[3] = {};
-    EXPECT_TRUE(sdl_dialogs_reply_numbers(reply.data(), reply.size(), "custom", three, 3));
+    EXPECT_TRUE(dialogs_helper_reply_numbers(reply.data(), reply.size(), "custom", three, 3));
     EXPECT_EQ(three[2], 3);
     int32_t four[4] = {};
-    EXPECT_FALSE(sdl_dialogs_reply_numbers(reply.data(), reply.size(), "custom", four, 4));
+    EXPECT_FALSE(dialogs_helper_reply_numbers(reply.data(), reply.size(), "custom", four, 4));
     int32_t two[2] = {};
-    EXPECT_FALSE(sdl_dialogs_reply_numbers(reply.data(), reply.size(), "custom", two, 2));
+    EXPECT_FALSE(dialogs_helper_reply_numbers(reply.data(), reply.size(), "custom", two, 2));
 
     // Cut short, a wrong length or a bad header: nothing is read past the reply.
     const char* broken[] = {"path 10\nshort\n", "path 2\nabc\n", "path x\nab\n", "path 2"};
     for (const char* text : broken) {
-        EXPECT_FALSE(sdl_dialogs_reply_field(text, std::strlen(text), "path", &field)) << text;
+        EXPECT_FALSE(dialogs_helper_reply_field(text, std::strlen(text), "path", &field)) << text;
     }
-    EXPECT_FALSE(sdl_dialogs_reply_number("n 11\n99999999999\n", 17, "n", &value));
+    EXPECT_FALSE(dialogs_helper_reply_number("n 11\n99999999999\n", 17, "n", &value));
 }
 
 // A stand-in for vellanor-dialogs: a script that records its arguments for each kind in
@@ -284,7 +284,7 @@ TEST(DialogsCancelTest, MissingHelperCancelsEverything) {
     ASSERT_TRUE(platform_select("sdl"));
     setenv("VELLANOR_DIALOGS", "/nonexistent/vellanor-dialogs", 1);
     std::string found;
-    EXPECT_FALSE(sdl_dialogs_find_helper(&found));
+    EXPECT_FALSE(dialogs_helper_find_helper(&found));
     expect_all_cancelled("missing helper");
     unsetenv("VELLANOR_DIALOGS");
 }
@@ -317,7 +317,7 @@ TEST(DialogsCancelTest, HelperFoundBesideTheExecutableOrOnThePath) {
     fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "vellanor-dialogs";
     std::string expected = access(beside.c_str(), X_OK) == 0 ? beside.string() : helper.string();
     std::string found;
-    EXPECT_TRUE(sdl_dialogs_find_helper(&found));
+    EXPECT_TRUE(dialogs_helper_find_helper(&found));
     EXPECT_EQ(found, expected);
     setenv("PATH", old_path.c_str(), 1);
     fs::remove_all(folder);

@@ -3,8 +3,8 @@
 // of the back buffer. SDL events are pushed as SDL would deliver them.
 #include "platform/sdl/tests/sdl_fixture.h"
 
-#include "platform/sdl/sdl_convert.h"
-#include "platform/sdl/sdl_fit.h"
+#include "platform/picture_fit.h"
+#include "platform/picture_scale.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,39 @@ Output read_output() {
     }
     for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
     return out;
+}
+
+// Where the picture is shown in the output: filled to its shape by our software present, whole
+// multiples through a GPU renderer.
+struct Shown {
+    PictureArea box;
+    PictureScale scale;
+
+    // An output pixel that shows source pixel (x, y) alone, or (-1, -1) when none does (below
+    // 2x, a pixel next to another of a different colour may show only blended).
+    std::pair<int32_t, int32_t> pure(int32_t x, int32_t y) const {
+        auto find = [](const PictureAxis& axis, int32_t s) {
+            for (size_t i = 0; i < axis.source.size(); ++i) {
+                if (axis.source[i] == s && axis.share[i] == 0) return static_cast<int32_t>(i);
+            }
+            return -1;
+        };
+        const int32_t ox = find(scale.columns, x), oy = find(scale.rows, y);
+        return ox < 0 || oy < 0 ? std::pair{-1, -1} : std::pair{box.x + ox, box.y + oy};
+    }
+};
+
+Shown shown_picture(const Output& out) {
+    Shown s{};
+    s.box = picture_fit(out.width, out.height, W, H, SDL_GetRenderer(window()) != nullptr);
+    picture_scale_prepare(&s.scale, W, H, s.box.w, s.box.h);
+    return s;
+}
+
+// The colour the output shows for source pixel (x, y).
+uint32_t source_pixel(const Output& out, const Shown& shown, int32_t x, int32_t y) {
+    const auto [ox, oy] = shown.pure(x, y);
+    return ox < 0 ? 0xDEADBEEF : out.at(ox, oy);
 }
 
 void push_window_event(uint8_t which) {
@@ -103,12 +137,12 @@ void show_and_check(bool want_renderer) {
 
     const Output out = read_output();
     ASSERT_GT(out.width, 0);
-    const int32_t factor = std::max(1, std::min(out.width / W, out.height / H));
-    const int32_t left = (out.width - W * factor) / 2, top = (out.height - H * factor) / 2;
+    const Shown shown = shown_picture(out);
+    const int32_t left = shown.box.x, top = shown.box.y;
     EXPECT_EQ(out.at(left, top), 0xFF0000u);
-    EXPECT_EQ(out.at(left + 32 * factor - 1, top + 32 * factor - 1), 0xFF0000u);
-    EXPECT_EQ(out.at(left + 32 * factor, top), 0x0000FFu);
-    EXPECT_EQ(out.at(left + W * factor - 1, top + H * factor - 1), 0x0000FFu);
+    EXPECT_EQ(source_pixel(out, shown, 30, 30), 0xFF0000u);
+    EXPECT_EQ(source_pixel(out, shown, 34, 0), 0x0000FFu);
+    EXPECT_EQ(out.at(left + shown.box.w - 1, top + shown.box.h - 1), 0x0000FFu);
     if (left > 0) {
         EXPECT_EQ(out.at(left - 1, top), 0u) << "black around the picture";
     }
@@ -154,14 +188,13 @@ TEST_F(ScreenSdl, LaterPresentsShowWhatChanged) {
     frame_with_block_at(300, 200); // nothing changed: nothing to send
     const Output out = read_output();
     ASSERT_GT(out.width, 0);
-    const int32_t factor = std::max(1, std::min(out.width / W, out.height / H));
-    const int32_t left = (out.width - W * factor) / 2, top = (out.height - H * factor) / 2;
-    auto at = [&](int32_t x, int32_t y) { return out.at(left + x * factor, top + y * factor); };
+    const Shown shown = shown_picture(out);
+    auto at = [&](int32_t x, int32_t y) { return source_pixel(out, shown, x, y); };
     EXPECT_EQ(at(0, 0), 0x0000FFu) << "the block left its old place";
     EXPECT_EQ(at(300, 200), 0xFF0000u);
-    EXPECT_EQ(at(331, 231), 0xFF0000u);
-    EXPECT_EQ(at(299, 215), 0x0000FFu);
-    EXPECT_EQ(at(320, 199), 0x0000FFu);
+    EXPECT_EQ(at(330, 230), 0xFF0000u);
+    EXPECT_EQ(at(298, 215), 0x0000FFu);
+    EXPECT_EQ(at(320, 198), 0x0000FFu);
     EXPECT_EQ(at(639, 479), 0x0000FFu);
 }
 
@@ -205,8 +238,8 @@ TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
     EXPECT_EQ(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     SDL_Rect usable{};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
-    const SdlArea want =
-        sdl_fit_window({usable.x, usable.y, usable.w, usable.h}, {0, 0, 0, 0}, W, H, 0);
+    const PictureArea want =
+        picture_fit_window({usable.x, usable.y, usable.w, usable.h}, {0, 0, 0, 0}, W, H, 0);
     int w = 0, h = 0;
     SDL_GetWindowSize(window(), &w, &h);
     EXPECT_EQ(w, want.w) << "usable area " << usable.w << "x" << usable.h;
@@ -214,6 +247,72 @@ TEST_F(ScreenSdl, FocusKeysAndAltEnterComeThroughThePump) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
     screen_flip();
     EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
+// The settings the peer reported last through configure's callback.
+PlatformSettings reported;
+int32_t reports = 0;
+void on_changed(const PlatformSettings* settings) {
+    reported = *settings;
+    ++reports;
+}
+
+// The host's own keys: P pauses as a focus loss does and goes on when pressed again, M and the
+// volume keys change the settings (reported), F12 saves the picture shown, the remapped keys
+// steer; every one of them still reads as a key.
+TEST_F(ScreenSdl, HostKeysPauseMuteSaveAndSteer) {
+    PlatformSettings settings = platform_default_settings();
+    settings.arrow_keys[0] = 0x11; // W acts as up
+    platform()->configure(&settings, on_changed);
+    const std::string pictures = testing::TempDir() + "sdl_pictures";
+    std::filesystem::remove_all(pictures);
+    std::filesystem::create_directories(pictures);
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+    screen_flip();
+
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
+    screen_flip();
+    EXPECT_EQ(screen_active(), 0) << "paused";
+    EXPECT_FALSE(platform()->has_focus());
+    push_key(SDL_KEYUP, SDL_SCANCODE_P);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED); // the window's own focus does not unpause
+    screen_flip();
+    EXPECT_EQ(screen_active(), 0);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_PAUSE);
+    screen_flip();
+    EXPECT_EQ(screen_active(), 1) << "Pause goes on again";
+    push_key(SDL_KEYUP, SDL_SCANCODE_PAUSE);
+
+    reports = 0;
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_M);
+    push_key(SDL_KEYUP, SDL_SCANCODE_M);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_MINUS);
+    push_key(SDL_KEYUP, SDL_SCANCODE_MINUS);
+    screen_flip();
+    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(reported.muted) << "a volume key unmutes";
+    EXPECT_EQ(reported.volume, PLATFORM_VOLUME_MAX - 1);
+    EXPECT_EQ(screen_active(), 1);
+
+    uint8_t keys[PLATFORM_KEY_COUNT];
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_W);
+    screen_flip();
+    platform()->key_state(keys);
+    EXPECT_EQ(keys[0x11], 0x80) << "W still reads as W";
+    EXPECT_EQ(keys[200], 0x80) << "and as up";
+    push_key(SDL_KEYUP, SDL_SCANCODE_W);
+
+    testing::internal::CaptureStderr();
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F12);
+    screen_clear(255, 0, 0);
+    screen_flip();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string shot = pictures + "/vellanor-0001.png";
+    EXPECT_NE(said.find("screenshot saved to " + shot), std::string::npos) << said;
+    EXPECT_GT(std::filesystem::file_size(shot), uintmax_t{W} * H * 4) << "the whole picture";
+    unsetenv("XDG_PICTURES_DIR");
+    platform()->configure(nullptr, nullptr);
 }
 
 TEST_F(ScreenSdl, DeviceResetIsALostDisplay) {
@@ -272,57 +371,6 @@ TEST_F(ScreenSdl, MessageBoxFallsBackToStderrWithoutADisplay) {
     if (display) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_NE(said.find("Error: Could Not Initialize 640x480x16 Display"), std::string::npos)
         << said;
-}
-
-// --- the conversion ---
-
-std::vector<uint32_t> convert(const PlatformImage& image, int32_t width, int32_t height,
-                              const PlatformGamma* gamma = nullptr) {
-    std::vector<uint32_t> out(static_cast<size_t>(width) * height, 0xDEADBEEF);
-    sdl_convert_image(&image, gamma, out.data(), width * 4, width, height);
-    return out;
-}
-
-TEST(ScreenSdlConvert, EveryDepthToXrgb) {
-    const uint16_t p16[] = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0000, 0x0821};
-    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p16), 6, 1, 12, 16}, 6, 1),
-              (std::vector<uint32_t>{0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0, 0x080408}));
-    const uint8_t p24[] = {0x03, 0x02, 0x01, 0xFF, 0x00, 0x80};
-    EXPECT_EQ(convert({p24, 2, 1, 6, 24}, 2, 1), (std::vector<uint32_t>{0x010203, 0x8000FF}));
-    const uint32_t p32[] = {0x00123456, 0xFF000001};
-    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p32), 2, 1, 8, 32}, 2, 1),
-              (std::vector<uint32_t>{0x123456, 0x000001}));
-    const uint8_t p8[] = {0x00, 0x7F};
-    EXPECT_EQ(convert({p8, 2, 1, 2, 8}, 2, 1), (std::vector<uint32_t>{0, 0x7F7F7F}));
-}
-
-TEST(ScreenSdlConvert, ScalesByNearestNeighbourAndHonoursThePitch) {
-    // 2 x 2 with a pitch of 3 pixels (the third never shown).
-    const uint16_t p[] = {0xF800, 0x07E0, 0xFFFF, 0x001F, 0x0000, 0xFFFF};
-    const PlatformImage image{reinterpret_cast<const uint8_t*>(p), 2, 2, 6, 16};
-    const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, K = 0;
-    EXPECT_EQ(convert(image, 4, 4),
-              (std::vector<uint32_t>{R, R, G, G, R, R, G, G, B, B, K, K, B, B, K, K}));
-    EXPECT_EQ(convert(image, 6, 2), (std::vector<uint32_t>{R, R, R, G, G, G, B, B, B, K, K, K}));
-    EXPECT_EQ(convert(image, 5, 1), (std::vector<uint32_t>{R, R, R, G, G}));
-}
-
-TEST(ScreenSdlConvert, GoesThroughTheGammaRamp) {
-    PlatformGamma half;
-    for (int32_t v = 0; v < 256; ++v) {
-        half.red[v] = static_cast<uint16_t>(v * 128);
-        half.green[v] = static_cast<uint16_t>(v * 256);
-        half.blue[v] = 0;
-    }
-    const uint16_t p16[] = {0xFFFF};
-    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p16), 1, 1, 2, 16}, 1, 1, &half),
-              (std::vector<uint32_t>{0x7FFF00}));
-    const uint32_t p32[] = {0x00FFFFFF};
-    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p32), 1, 1, 4, 32}, 1, 1, &half),
-              (std::vector<uint32_t>{0x7FFF00}));
-    // Back to the identity: the tables follow the ramp.
-    EXPECT_EQ(convert({reinterpret_cast<const uint8_t*>(p16), 1, 1, 2, 16}, 1, 1),
-              (std::vector<uint32_t>{0xFFFFFF}));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-// Window and picture placement of the SDL host: whole multiples that fit, centred.
-#include "platform/sdl/sdl_fit.h"
+// Window and picture placement of the desktop hosts.
+#include "platform/picture_fit.h"
 
 #include <algorithm>
 #include <cstdint>
 
-SdlArea sdl_fit_window(const SdlArea& usable, const SdlFrame& frame, int32_t w, int32_t h,
-                       int32_t scale) {
+PictureArea picture_fit_window(const PictureArea& usable, const WindowFrame& frame, int32_t w,
+                               int32_t h, int32_t scale) {
     const int32_t room_w = std::max(usable.w - frame.left - frame.right, 1);
     const int32_t room_h = std::max(usable.h - frame.top - frame.bottom, 1);
     int32_t factor = std::max(std::min(room_w / w, room_h / h), 1);
@@ -16,10 +16,10 @@ SdlArea sdl_fit_window(const SdlArea& usable, const SdlFrame& frame, int32_t w, 
             usable.y + frame.top + (room_h - client_h) / 2, client_w, client_h};
 }
 
-SdlArea sdl_fit_picture(int32_t out_w, int32_t out_h, int32_t w, int32_t h) {
+PictureArea picture_fit(int32_t out_w, int32_t out_h, int32_t w, int32_t h, bool whole_multiples) {
     const int32_t factor = std::min(out_w / w, out_h / h);
     int32_t shown_w = w * factor, shown_h = h * factor;
-    if (factor < 1) {
+    if (!whole_multiples || factor < 1) {
         shown_w = out_w;
         shown_h = static_cast<int32_t>(int64_t{out_w} * h / w);
         if (shown_h > out_h) {

@@ -4,8 +4,7 @@
 // text of a caller can become a command. Its standard input is /dev/null, its diagnostics go
 // to /dev/null, and its standard output comes back through a pipe. A quit signal while it is
 // shown ends it.
-#include "platform/sdl/sdl_dialogs.h"
-#include "platform/sdl/sdl_internal.h"
+#include "platform/gtk_dialogs/dialogs_helper.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,7 +64,7 @@ bool find_in_search_path(std::string* path) {
 bool read_all(int fd, std::string* reply) {
     char buffer[4096];
     while (true) {
-        if (!sdl_wait_readable(fd)) return false;
+        if (!dialogs_helper_wait_readable(fd)) return false;
         ssize_t count = read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return true;
@@ -99,7 +98,7 @@ void set_signal_defaults(posix_spawnattr_t* attributes) {
 
 } // namespace
 
-bool sdl_dialogs_find_helper(std::string* path) {
+bool dialogs_helper_find_helper(std::string* path) {
     if (const char* chosen = std::getenv("VELLANOR_DIALOGS")) {
         if (!is_executable_file(chosen)) return false;
         *path = chosen;
@@ -113,10 +112,10 @@ bool sdl_dialogs_find_helper(std::string* path) {
     return find_in_search_path(path);
 }
 
-bool sdl_dialogs_run_helper(const std::vector<std::string>& arguments, std::string* reply) {
+bool dialogs_helper_run_helper(const std::vector<std::string>& arguments, std::string* reply) {
     reply->clear();
     std::string program;
-    if (!sdl_dialogs_find_helper(&program)) return false;
+    if (!dialogs_helper_find_helper(&program)) return false;
 
     std::vector<char*> argv;
     argv.push_back(program.data());

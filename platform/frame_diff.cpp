@@ -1,5 +1,5 @@
 // The bands of the picture's rows that changed since the last present, against a copy of it.
-#include "platform/sdl/sdl_frame_diff.h"
+#include "platform/frame_diff.h"
 #include "platform/pixel_format.h"
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t JOIN_GAP = 4;
 
 // Takes `image` into `shown` whole.
-void copy_all(SdlShownPicture& shown, const PlatformImage& image, const PlatformGamma& gamma,
+void copy_all(ShownPicture& shown, const PlatformImage& image, const PlatformGamma& gamma,
               size_t row_bytes) {
     shown.valid = true;
     shown.width = image.width;
@@ -27,8 +27,8 @@ void copy_all(SdlShownPicture& shown, const PlatformImage& image, const Platform
 
 } // namespace
 
-int32_t sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
-                         const PlatformGamma* gamma, SdlRowBand bands[SDL_MAX_ROW_BANDS]) {
+int32_t frame_diff_rows(ShownPicture& shown, const PlatformImage& image, const PlatformGamma* gamma,
+                        RowBand bands[MAX_ROW_BANDS]) {
     if (!image.pixels || image.width <= 0 || image.height <= 0) return 0;
     const size_t row_bytes = static_cast<size_t>(image.width) * (image.depth / 8);
     PlatformGamma ramp;
@@ -49,8 +49,8 @@ int32_t sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
         uint8_t* before = &shown.rows[row_bytes * static_cast<size_t>(y)];
         if (std::memcmp(now, before, row_bytes) == 0) continue;
         std::memcpy(before, now, row_bytes);
-        SdlRowBand* last = count > 0 ? &bands[count - 1] : nullptr;
-        if (last && (y - (last->first + last->count) < JOIN_GAP || count == SDL_MAX_ROW_BANDS)) {
+        RowBand* last = count > 0 ? &bands[count - 1] : nullptr;
+        if (last && (y - (last->first + last->count) < JOIN_GAP || count == MAX_ROW_BANDS)) {
             last->count = y - last->first + 1;
         } else {
             bands[count++] = {y, 1};
@@ -59,6 +59,6 @@ int32_t sdl_rows_changed(SdlShownPicture& shown, const PlatformImage& image,
     return count;
 }
 
-void sdl_rows_forget(SdlShownPicture& shown) {
+void frame_diff_forget(ShownPicture& shown) {
     shown.valid = false;
 }

@@ -1,5 +1,5 @@
 // The records of the dialog helper's reply: "key length\n" then the value's bytes and "\n".
-#include "platform/sdl/sdl_dialogs.h"
+#include "platform/gtk_dialogs/dialogs_helper.h"
 
 #include <cstdint>
 #include <cstring>
@@ -43,8 +43,8 @@ bool parse_number(const char* text, size_t length, int32_t* value) {
 
 } // namespace
 
-bool sdl_dialogs_reply_field(const char* reply, size_t size, const char* key,
-                             SdlDialogsField* field) {
+bool dialogs_helper_reply_field(const char* reply, size_t size, const char* key,
+                                DialogsHelperField* field) {
     const char* at = reply;
     const char* end = reply + size;
     size_t key_length = std::strlen(key);
@@ -66,16 +66,16 @@ bool sdl_dialogs_reply_field(const char* reply, size_t size, const char* key,
     return false;
 }
 
-bool sdl_dialogs_reply_number(const char* reply, size_t size, const char* key, int32_t* value) {
-    SdlDialogsField field;
-    if (!sdl_dialogs_reply_field(reply, size, key, &field)) return false;
+bool dialogs_helper_reply_number(const char* reply, size_t size, const char* key, int32_t* value) {
+    DialogsHelperField field;
+    if (!dialogs_helper_reply_field(reply, size, key, &field)) return false;
     return parse_number(field.text, field.length, value);
 }
 
-bool sdl_dialogs_reply_numbers(const char* reply, size_t size, const char* key, int32_t* values,
-                               int32_t count) {
-    SdlDialogsField field;
-    if (!sdl_dialogs_reply_field(reply, size, key, &field)) return false;
+bool dialogs_helper_reply_numbers(const char* reply, size_t size, const char* key, int32_t* values,
+                                  int32_t count) {
+    DialogsHelperField field;
+    if (!dialogs_helper_reply_field(reply, size, key, &field)) return false;
     const char* at = field.text;
     const char* end = field.text + field.length;
     for (int32_t i = 0; i < count; ++i) {

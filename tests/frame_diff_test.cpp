@@ -1,6 +1,6 @@
 // The rows of the picture that changed since the last present: only those are converted and
 // sent, so a row missed here is a stale row on the screen.
-#include "platform/sdl/sdl_frame_diff.h"
+#include "platform/frame_diff.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ struct Picture {
 };
 
 // The bands as "first+count" words, for messages that show both sides.
-std::string changed(SdlShownPicture& shown, const PlatformImage& image,
+std::string changed(ShownPicture& shown, const PlatformImage& image,
                     const PlatformGamma* gamma = nullptr) {
-    SdlRowBand bands[SDL_MAX_ROW_BANDS];
-    const int32_t count = sdl_rows_changed(shown, image, gamma, bands);
+    RowBand bands[MAX_ROW_BANDS];
+    const int32_t count = frame_diff_rows(shown, image, gamma, bands);
     std::string out;
     for (int32_t i = 0; i < count; ++i) {
         if (!out.empty()) out += ' ';
@@ -31,8 +31,8 @@ std::string changed(SdlShownPicture& shown, const PlatformImage& image,
     return out;
 }
 
-TEST(SdlFrameDiff, ReportsTheBandsOfRowsThatChanged) {
-    SdlShownPicture shown{};
+TEST(WindowFrameDiff, ReportsTheBandsOfRowsThatChanged) {
+    ShownPicture shown{};
     Picture p;
     EXPECT_EQ(changed(shown, p.image()), "0+50") << "nothing shown yet";
     EXPECT_EQ(changed(shown, p.image()), "");
@@ -52,11 +52,11 @@ TEST(SdlFrameDiff, ReportsTheBandsOfRowsThatChanged) {
     EXPECT_EQ(changed(shown, p.image()), "0+1 5+1 10+1 15+1 20+1 25+1 30+1 35+11");
 }
 
-TEST(SdlFrameDiff, EveryRowWhenWhatWasShownCannotBeCompared) {
-    SdlShownPicture shown{};
+TEST(WindowFrameDiff, EveryRowWhenWhatWasShownCannotBeCompared) {
+    ShownPicture shown{};
     Picture p;
     changed(shown, p.image());
-    sdl_rows_forget(shown);
+    frame_diff_forget(shown);
     EXPECT_EQ(changed(shown, p.image()), "0+50") << "forgotten";
 
     PlatformGamma dim{};

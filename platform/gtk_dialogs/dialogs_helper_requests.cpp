@@ -1,5 +1,5 @@
-// The SDL host's dialog entry: a request becomes the helper's arguments, its records the reply.
-#include "platform/sdl/sdl_dialogs.h"
+// The dialog entry: a request becomes the helper's arguments, its records the reply.
+#include "platform/gtk_dialogs/dialogs_helper.h"
 
 #include <cstring>
 #include <string>
@@ -72,8 +72,8 @@ std::vector<std::string> helper_arguments(const PlatformDialogRequest& r) {
 
 // The reply's text from the record `key`; false when there is none or it does not fit.
 bool take_text(const std::string& records, const char* key, PlatformDialogReply& reply) {
-    SdlDialogsField field;
-    if (!sdl_dialogs_reply_field(records.data(), records.size(), key, &field)) return false;
+    DialogsHelperField field;
+    if (!dialogs_helper_reply_field(records.data(), records.size(), key, &field)) return false;
     if (field.length >= sizeof reply.text) return false;
     std::memcpy(reply.text, field.text, field.length);
     reply.text[field.length] = 0;
@@ -82,7 +82,7 @@ bool take_text(const std::string& records, const char* key, PlatformDialogReply&
 }
 
 bool take_number(const std::string& records, const char* key, int32_t* value) {
-    return sdl_dialogs_reply_number(records.data(), records.size(), key, value);
+    return dialogs_helper_reply_number(records.data(), records.size(), key, value);
 }
 
 // Fills the reply from the helper's records; false when a record the dialog must give is missing.
@@ -92,8 +92,8 @@ bool read_reply(int32_t kind, const std::string& records, PlatformDialogReply& r
         if (!take_number(records, "colour", &reply.colour)) return false;
         reply.has_colour = true;
         reply.has_custom_colours =
-            sdl_dialogs_reply_numbers(records.data(), records.size(), "custom",
-                                      reply.custom_colours, PLATFORM_DIALOG_CUSTOM_COLOURS);
+            dialogs_helper_reply_numbers(records.data(), records.size(), "custom",
+                                         reply.custom_colours, PLATFORM_DIALOG_CUSTOM_COLOURS);
         return true;
     case PLATFORM_DIALOG_FONT: {
         if (!take_text(records, "face", reply) || !take_number(records, "size", &reply.size_tenths))
@@ -120,12 +120,12 @@ bool read_reply(int32_t kind, const std::string& records, PlatformDialogReply& r
 
 } // namespace
 
-bool sdl_dialog(const PlatformDialogRequest* request, PlatformDialogReply* reply) {
+bool dialogs_helper_show(const PlatformDialogRequest* request, PlatformDialogReply* reply) {
     if (!request || !reply) return false;
     const std::vector<std::string> arguments = helper_arguments(*request);
     if (arguments.empty()) return false;
     std::string records;
-    if (!sdl_dialogs_run_helper(arguments, &records)) return false;
+    if (!dialogs_helper_run_helper(arguments, &records)) return false;
     PlatformDialogReply taken{};
     if (!read_reply(request->kind, records, taken)) return false;
     *reply = taken;

@@ -1,0 +1,74 @@
+// The SDL host's own keys at work: pause, mute and volume on the output, screenshots into the
+// player's pictures folder.
+#include "platform/host_keys.h"
+#include "platform/sdl/sdl_internal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+struct HostKeysState {
+    bool paused;
+    bool screenshot_wanted; // F12 seen: the next present's picture is saved
+};
+
+HostKeysState& host() {
+    static HostKeysState h{};
+    return h;
+}
+
+// $XDG_PICTURES_DIR, else ~/Pictures (made when missing); "" without either.
+std::string pictures_folder() {
+    const char* xdg = std::getenv("XDG_PICTURES_DIR");
+    if (xdg && *xdg) return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return "";
+    const std::string folder = std::string(home) + "/Pictures";
+    mkdir(folder.c_str(), 0755); // an existing folder stays as it is
+    return folder;
+}
+
+} // namespace
+
+bool sdl_host_key_down(int32_t dik) {
+    PlatformSettings settings = sdl_settings();
+    const HostKeyAction action = host_key_action(settings, dik);
+    switch (action) {
+    case HOST_KEY_PAUSE:
+        host().paused = !host().paused;
+        return true;
+    case HOST_KEY_SCREENSHOT:
+        host().screenshot_wanted = true;
+        return false;
+    case HOST_KEY_MUTE:
+    case HOST_KEY_VOLUME_DOWN:
+    case HOST_KEY_VOLUME_UP:
+        if (host_key_apply_sound(&settings, action)) {
+            sdl_settings_change(settings);
+            sdl_audio_set_gain(host_volume_gain(settings));
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool sdl_host_paused() {
+    return host().paused;
+}
+
+void sdl_host_keys_picture(const PlatformImage& picture, const PlatformGamma* gamma) {
+    if (!host().screenshot_wanted) return;
+    host().screenshot_wanted = false;
+    const std::string folder = pictures_folder();
+    const std::string path = folder.empty() ? "" : host_screenshot_save(picture, gamma, folder);
+    if (path.empty()) {
+        std::fprintf(stderr, "vellanor: could not save a screenshot in %s\n",
+                     folder.empty() ? "a pictures folder (no HOME)" : folder.c_str());
+    } else {
+        std::fprintf(stderr, "vellanor: screenshot saved to %s\n", path.c_str());
+    }
+}
