@@ -49,6 +49,23 @@ show_stuck_dialog() {
         echo "     picture: $shots/$shot_count-${1// /-}.png"
 }
 
+# wait_ready NAME_PATTERN PID: waits until the dialog's window says it is ready for keys (the
+# helper sets its role from the dialog's own loop once nothing else is pending: keys sent while
+# it is still being set up may be lost); fails when PID ends first, or after the bound.
+wait_ready() {
+    local pattern=$1 pid=$2 window role end=$((SECONDS + XVFB_BOUND))
+    while :; do
+        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+        if [[ -n "$window" ]]; then
+            role=$(xprop -id "$window" WM_WINDOW_ROLE 2>/dev/null || true)
+            [[ "$role" == *'"vellanor-dialog-ready"'* ]] && return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        ((SECONDS < end)) || { echo "     $pattern: not ready in $XVFB_BOUND s"; return 1; }
+        sleep "$XVFB_POLL"
+    done
+}
+
 # attempt TITLE "KEYS..." PROBE_ARGS...: runs the probe, waits for the dialog's window to be
 # mapped and focused, sends the keys (each word "type:TEXT" or a key name), waits for the probe
 # to end and sets got to its last line (or to what went wrong).
@@ -60,6 +77,7 @@ attempt() {
     timeout -k 5 900 "$probe" "$@" >"$work/out" 2>"$work/err" &
     probe_pid=$!
     if find_window "^$title\$" "$probe_pid" >/dev/null &&
+        wait_ready "^$title\$" "$probe_pid" &&
         focus_window "^$title\$" "$probe_pid" >/dev/null; then
         local key
         for key in $keys; do

@@ -21,7 +21,7 @@ struct Win32Audio {
     Win32SoundCreate create; // null: DirectSoundCreate
     LPDIRECTSOUND sound;
     LPDIRECTSOUNDBUFFER primary;
-    int32_t gain; // the host's volume, 0..65536 (GAIN_FULL: as mixed); applied to the primary
+    int32_t gain = GAIN_FULL; // the host's volume, 0..65536 (as mixed at GAIN_FULL), on the primary
 
     // The latency probe: from a sound_play to that sound's play cursor leaving its start.
     PlatformSound* probed; // the last sound played and not yet heard, null for none
@@ -29,7 +29,7 @@ struct Win32Audio {
     Win32AudioLatency latency;
 };
 
-Win32Audio audio{nullptr, nullptr, nullptr, GAIN_FULL, nullptr, 0, {}};
+Win32Audio audio{};
 
 } // namespace
 

@@ -52,6 +52,14 @@ void helper_reply_number(const char* key, int64_t value);
 GdkRGBA helper_rgba_of(int32_t colour);
 int32_t helper_colour_of(const GdkRGBA& rgba);
 
+// The window role a dialog takes once it is ready for keys: set from the dialog's own loop when
+// nothing else is pending, so that keys typed after it are taken by that loop. Keys typed while
+// the dialog is still being set up (a chooser putting its preset name in) may be lost; a test
+// that types into a dialog waits for this role first.
+constexpr const char* HELPER_READY_ROLE = "vellanor-dialog-ready";
+// gtk_dialog_run, marking the dialog ready once its loop runs.
+gint helper_dialog_run(GtkDialog* dialog);
+
 // The dialogs; each returns the exit status.
 int helper_run_file_chooser(const HelperRequest& request, GtkFileChooserAction action);
 int helper_run_colour(const HelperRequest& request);

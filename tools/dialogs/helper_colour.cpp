@@ -64,7 +64,7 @@ int helper_run_colour(const HelperRequest& request) {
         gtk_widget_grab_focus(select);
     }
 
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return HELPER_CANCELLED;
+    if (helper_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return HELPER_CANCELLED;
     GdkRGBA chosen;
     gtk_color_chooser_get_rgba(chooser, &chosen);
     int32_t colour = helper_colour_of(chosen);

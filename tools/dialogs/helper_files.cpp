@@ -150,7 +150,7 @@ int helper_run_file_chooser(const HelperRequest& request, GtkFileChooserAction a
 
     gchar* path = nullptr;
     while (!path) {
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) return HELPER_CANCELLED;
+        if (helper_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) return HELPER_CANCELLED;
         path = chosen_path(chooser, action);
     }
     helper_reply_text("path", path);

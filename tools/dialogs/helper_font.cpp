@@ -44,7 +44,7 @@ int helper_run_font(const HelperRequest& request) {
     GtkWidget* colour_button = request.effects ? add_colour_button(dialog) : nullptr;
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return HELPER_CANCELLED;
+    if (helper_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return HELPER_CANCELLED;
     PangoFontDescription* chosen = gtk_font_chooser_get_font_desc(chooser);
     if (!chosen || !pango_font_description_get_family(chosen)) return HELPER_CANCELLED;
     int64_t size = pango_font_description_get_size(chosen);

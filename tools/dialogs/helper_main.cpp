@@ -112,6 +112,21 @@ void helper_reply_text(const char* key, const std::string& value) {
     std::fputc('\n', stdout);
 }
 
+namespace {
+
+gboolean mark_ready(gpointer dialog) {
+    gtk_window_set_role(GTK_WINDOW(dialog), HELPER_READY_ROLE);
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+gint helper_dialog_run(GtkDialog* dialog) {
+    gtk_window_set_role(GTK_WINDOW(dialog), "vellanor-dialog");
+    g_idle_add_full(G_PRIORITY_LOW, mark_ready, dialog, nullptr);
+    return gtk_dialog_run(dialog);
+}
+
 void helper_reply_number(const char* key, int64_t value) {
     helper_reply_text(key, std::to_string(value));
 }

@@ -11,7 +11,7 @@ int helper_run_printer(const HelperRequest&) {
     g_object_unref(settings);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return HELPER_CANCELLED;
+    if (helper_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) return HELPER_CANCELLED;
     GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog));
     helper_reply_number("copies", gtk_print_settings_get_n_copies(chosen));
     g_object_unref(chosen);

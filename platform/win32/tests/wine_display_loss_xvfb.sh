@@ -72,8 +72,9 @@ window=$(timeout -k 5 120 xdotool search --sync --name 'vellanor - Wine desktop'
 [[ -n "$window" ]] || fail "no Wine desktop window"
 # Without a window manager nothing gives the desktop the keyboard focus: give it.
 xdotool mousemove 320 240 windowfocus --sync "$window" 2>/dev/null || true
-# Sixty presents made: the sprites are loaded and the instructions are showing.
-wait_for "presents" test -s "$work/stats"
+# Thirty presents made (the report's first count): the sprites are loaded and the instructions
+# are showing.
+wait_for "presents" grep -q "^vellanor: frames" "$work/stats"
 
 change_background "$work/game/data"
 touch "$work/trigger"
