@@ -9,31 +9,12 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 game="$build/vellanor.exe"
 replay="$build/tools/replay/vellanor-replay.exe"
-for tool in wine Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+source "$source_dir/platform/win32/tests/wine_xvfb_support.bash"
+wine_xvfb_start vellanor-wine-e2e wine Xvfb xdotool import convert compare
 [[ -f "$game" && -f "$replay" && -d "$build/data" ]] || { echo "FAIL: the game is not built"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vellanor-wine-e2e-XXXXXX")
-xvfb_pid=
-game_pid=
-source "$source_dir/tools/wine/wine_prefix.bash"
-cleanup() {
-    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
-    wine_prefix_remove "$work/wine"
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [[ -f "$work/game.log" ]] && tail -n 20 "$work/game.log"
-    exit 1
-}
 
 # This test changes the prefix's desktop setting, so it has a prefix of its own.
 wine_prefix_use "$work/wine"
-source "$source_dir/tests/xvfb_support.bash"
 start_xvfb 800x600 || exit 1
 wine_prefix_ready || fail "no Wine prefix"
 
