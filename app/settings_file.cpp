@@ -213,7 +213,8 @@ std::string write_arrows(const PlatformSettings& s) {
     std::string text;
     bool any = false;
     for (uint8_t key : s.arrow_keys) {
-        text += (text.empty() ? "" : " ") + (key ? key_name(key) : std::string("none"));
+        if (!text.empty()) text += ' ';
+        text += key ? key_name(key) : std::string("none");
         any = any || key != 0;
     }
     return any ? text : "none";
