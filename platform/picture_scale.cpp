@@ -57,6 +57,7 @@ const ConvertTables& tables_for(const PlatformGamma* gamma) {
     return t;
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // 5-6-5 to XRGB without a table, each channel repeating its top bits in the low ones as
 // rgb565_expand does. Built for AVX2 it beats the table (8 pixels a step); built for SSE2 alone
 // it does not, so it runs only where the processor has AVX2 (bench/present_convert_bench.cpp
@@ -68,7 +69,6 @@ inline uint32_t expand_565(uint32_t p) {
     return r << 16 | g << 8 | b;
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 __attribute__((target("avx2"))) void expand_565_row(const uint8_t* row, int32_t width,
                                                     uint32_t* out) {
     for (int32_t x = 0; x < width; ++x) {
