@@ -1,5 +1,6 @@
 // The sound slots on Wine's real DirectSound: each slot's buffer plays once from its start,
 // restarts on a second play, plays beside another slot, and takes every format the loader takes.
+#include "platform/win32/tests/win32_scratch_files.h"
 #include "platform/win32/win32_audio.h"
 #include "platform/win32/win32_internal.h"
 #include "runtime/sound/sound.h"
@@ -58,24 +59,13 @@ class Win32DirectSound : public testing::Test {
         win32_audio_use_create(nullptr);
         sounds_reset();
         ASSERT_EQ(sounds_init(10), 1) << "Wine's DirectSound on the null ALSA device";
-        char folder[MAX_PATH];
-        ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
-        directory_ = std::string(folder) + "vellanor-ds-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(directory_.c_str(), nullptr);
+        ASSERT_TRUE(scratch_.open("vellanor-ds"));
     }
     void TearDown() override {
         sounds_reset();
-        for (const std::string& file : files_) DeleteFileA(file.c_str());
-        RemoveDirectoryA(directory_.c_str());
+        scratch_.remove();
     }
-    std::string write(const std::vector<uint8_t>& bytes) {
-        std::string path = directory_ + "\\" + std::to_string(files_.size()) + ".wav";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        files_.push_back(path);
-        return path;
-    }
+    std::string write(const std::vector<uint8_t>& bytes) { return scratch_.write(bytes); }
     // One second of 16-bit mono at 22050 Hz in `slot`.
     void load_second(int32_t slot) {
         ASSERT_EQ(sound_load(slot, write(wav({1, 16, 22050, 0}, 22050)).c_str()), 1);
@@ -89,8 +79,7 @@ class Win32DirectSound : public testing::Test {
         position(slot, &on);
         return on;
     }
-    std::string directory_;
-    std::vector<std::string> files_;
+    ScratchFiles scratch_;
 };
 
 constexpr int64_t TENTH_OF_A_SECOND = 4410; // bytes of 16-bit mono at 22050 Hz
@@ -132,7 +121,7 @@ TEST_F(Win32DirectSound, StopRewindsAndTheNextPlayStartsFromTheBeginning) {
 TEST_F(Win32DirectSound, ASoundPlaysOnceAndAFailedLoadKeepsIt) {
     ASSERT_EQ(sound_load(1, write(wav({2, 8, 44100, 0}, 2205)).c_str()), 1); // 50 ms
     PlatformSound* held = sound_slot_buffer(1);
-    EXPECT_EQ(sound_load(1, (directory_ + "\\missing.wav").c_str()), 0);
+    EXPECT_EQ(sound_load(1, (scratch_.folder + "\\missing.wav").c_str()), 0);
     EXPECT_EQ(sound_slot_buffer(1), held);
     sound_play(1);
     EXPECT_TRUE(playing(1));

@@ -1,5 +1,6 @@
 // The Windows peer's sound slots against a recording stand-in for DirectSound: the device set up
 // once, a buffer per loaded sound in the file's format, and the calls of play, stop and free.
+#include "platform/win32/tests/win32_scratch_files.h"
 #include "platform/win32/win32_audio.h"
 #include "platform/win32/win32_internal.h"
 #include "runtime/core/heap.h"
@@ -186,34 +187,21 @@ class Win32Sound : public testing::Test {
         live.clear();
         win32_audio_use_create(create_stand_in);
         sounds_reset();
-        char folder[MAX_PATH];
-        ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
-        directory_ =
-            std::string(folder) + "vellanor-sound-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(directory_.c_str(), nullptr);
+        ASSERT_TRUE(scratch_.open("vellanor-sound"));
     }
     void TearDown() override {
         sounds_reset();
         win32_audio_use_create(nullptr);
-        for (const std::string& file : files_) DeleteFileA(file.c_str());
-        RemoveDirectoryA(directory_.c_str());
+        scratch_.remove();
     }
-    std::string write(const std::vector<uint8_t>& bytes) {
-        std::string path = directory_ + "\\" + std::to_string(files_.size()) + ".wav";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        files_.push_back(path);
-        return path;
-    }
+    std::string write(const std::vector<uint8_t>& bytes) { return scratch_.write(bytes); }
     // The calls made by `action` alone.
     template <typename Action> std::vector<std::string> calls_of(Action action) {
         record.calls.clear();
         action();
         return record.calls;
     }
-    std::string directory_;
-    std::vector<std::string> files_;
+    ScratchFiles scratch_;
 };
 
 using Calls = std::vector<std::string>;
@@ -285,8 +273,8 @@ TEST_F(Win32Sound, TheOldSoundGoesOnlyOnceTheNewOneIsIn) {
         Calls calls;
     };
     const Failure failures[] = {
-        {"a missing file", directory_ + "\\missing.wav", DS_OK, DS_OK, {}},
-        {"a folder", directory_, DS_OK, DS_OK, {}},
+        {"a missing file", scratch_.folder + "\\missing.wav", DS_OK, DS_OK, {}},
+        {"a folder", scratch_.folder, DS_OK, DS_OK, {}},
         {"a header without RIFF",
          write({'R', 'I', 'F', 'X', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
                 'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0}),
