@@ -12,14 +12,11 @@
 
 namespace {
 
-constexpr LONG GAIN_AS_MIXED = 65536;
-
 struct HostKeys {
     bool paused;
-    volatile LONG gain; // host_volume_gain of the settings, read by the sound thread
 };
 
-HostKeys host{false, GAIN_AS_MIXED};
+HostKeys host{false};
 
 std::string pictures_folder() {
     char path[MAX_PATH];
@@ -90,10 +87,5 @@ bool win32_host_paused() {
 }
 
 void win32_host_sound_settings() {
-    InterlockedExchange(&host.gain, host_volume_gain(win32_display().settings));
-    win32_audio_set_gain(win32_host_gain());
-}
-
-int32_t win32_host_gain() {
-    return InterlockedCompareExchange(&host.gain, 0, 0);
+    win32_audio_set_gain(host_volume_gain(win32_display().settings));
 }

@@ -58,10 +58,9 @@ void win32_input_state(uint8_t state[PLATFORM_KEY_COUNT]);
 // Gamepads through XInput when the system has it: sets the keys the pads hold to down.
 void win32_gamepad_poll(uint8_t keys[PLATFORM_KEY_COUNT]);
 
-// The output's gain from the settings' volume and mute (win32_host_keys.cpp): set again after
-// a change, read by the sound thread; 65536 plays the mix as it is.
+// The settings' volume and mute on the sound device (win32_host_keys.cpp): set again after a
+// change.
 void win32_host_sound_settings();
-int32_t win32_host_gain();
 bool win32_host_paused(); // P or Pause stopped the game
 
 // A sound device that takes the mixed output at the real rate and drops it (no_sound): the
