@@ -1,5 +1,5 @@
 // The blitter's kernels: the keyed copies in one form for every pixel width, instantiated per
-// width and instruction set; the plain block copies; the choice of the fastest set.
+// width and instruction set (SSE2, AVX2, AVX-512); the plain block copies; the fastest set.
 #include "runtime/screen/blit_kernels.h"
 
 #include "runtime/screen/vector_support.h"
@@ -61,6 +61,15 @@ struct Lanes8 {
     VECTOR_TARGET_AVX2 static __m256i zero_lanes(__m256i v) {
         return _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
     }
+    VECTOR_TARGET_AVX512 static uint64_t nonzero_lanes(__m512i v) {
+        return _mm512_test_epi8_mask(v, v);
+    }
+    VECTOR_TARGET_AVX512 static __m512i load_lanes(uint64_t lanes, const uint8_t* p) {
+        return _mm512_maskz_loadu_epi8(lanes, p);
+    }
+    VECTOR_TARGET_AVX512 static void store_lanes(uint8_t* p, uint64_t lanes, __m512i v) {
+        _mm512_mask_storeu_epi8(p, lanes, v);
+    }
 };
 
 struct Lanes16 {
@@ -69,6 +78,15 @@ struct Lanes16 {
     VECTOR_TARGET_AVX2 static __m256i zero_lanes(__m256i v) {
         return _mm256_cmpeq_epi16(v, _mm256_setzero_si256());
     }
+    VECTOR_TARGET_AVX512 static uint64_t nonzero_lanes(__m512i v) {
+        return _mm512_test_epi16_mask(v, v);
+    }
+    VECTOR_TARGET_AVX512 static __m512i load_lanes(uint64_t lanes, const uint8_t* p) {
+        return _mm512_maskz_loadu_epi16(static_cast<__mmask32>(lanes), p);
+    }
+    VECTOR_TARGET_AVX512 static void store_lanes(uint8_t* p, uint64_t lanes, __m512i v) {
+        _mm512_mask_storeu_epi16(p, static_cast<__mmask32>(lanes), v);
+    }
 };
 
 struct Lanes32 {
@@ -76,6 +94,15 @@ struct Lanes32 {
     static __m128i zero_lanes(__m128i v) { return _mm_cmpeq_epi32(v, _mm_setzero_si128()); }
     VECTOR_TARGET_AVX2 static __m256i zero_lanes(__m256i v) {
         return _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
+    }
+    VECTOR_TARGET_AVX512 static uint64_t nonzero_lanes(__m512i v) {
+        return _mm512_test_epi32_mask(v, v);
+    }
+    VECTOR_TARGET_AVX512 static __m512i load_lanes(uint64_t lanes, const uint8_t* p) {
+        return _mm512_maskz_loadu_epi32(static_cast<__mmask16>(lanes), p);
+    }
+    VECTOR_TARGET_AVX512 static void store_lanes(uint8_t* p, uint64_t lanes, __m512i v) {
+        _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(lanes), v);
     }
 };
 
@@ -158,6 +185,38 @@ const BlitKernels avx2_kernels{
     copy_string_move,
 };
 
+// AVX-512: 64 bytes a step, stored only at the lanes whose source pixel is not 0, so the target
+// is never read; the rest of a row is loaded and stored under a mask of its lanes.
+template <typename Lanes>
+VECTOR_TARGET_AVX512 inline void keyed_avx512(uint8_t* target, const uint8_t* source,
+                                              int32_t count) {
+    constexpr int32_t STEP = 64 / sizeof(typename Lanes::Pixel);
+    constexpr size_t STEP_BYTES = 64;
+    for (; count >= STEP; count -= STEP, target += STEP_BYTES, source += STEP_BYTES) {
+        const __m512i s = _mm512_loadu_si512(source);
+        Lanes::store_lanes(target, Lanes::nonzero_lanes(s), s);
+    }
+    if (count > 0) { // lanes outside the rest load as 0, so they are not stored either
+        const __m512i s = Lanes::load_lanes((uint64_t{1} << count) - 1, source);
+        Lanes::store_lanes(target, Lanes::nonzero_lanes(s), s);
+    }
+}
+
+template <typename Lanes> VECTOR_TARGET_AVX512 void keyed_block_avx512(const KeyedBlock& b) {
+    uint8_t* to = b.target;
+    const uint8_t* from = b.source;
+    for (int32_t r = 0; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch)
+        keyed_avx512<Lanes>(to, from, b.columns);
+    _mm256_zeroupper();
+}
+
+const BlitKernels avx512_kernels{
+    "avx512",
+    {nullptr, keyed_block_avx512<Lanes8>, keyed_block_avx512<Lanes16>, keyed_block<keyed_scalar24>,
+     keyed_block_avx512<Lanes32>},
+    copy_string_move,
+};
+
 #endif // VECTOR_SSE2_BASELINE
 
 } // namespace
@@ -165,9 +224,12 @@ const BlitKernels avx2_kernels{
 const BlitKernels* const* blit_kernels_available() {
     static const BlitKernels* const scalar_only[] = {&scalar_kernels, nullptr};
 #ifdef VECTOR_SSE2_BASELINE
+    static const BlitKernels* const with_avx512[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels,
+                                                     &avx512_kernels, nullptr};
     static const BlitKernels* const with_avx2[] = {&scalar_kernels, &sse2_kernels, &avx2_kernels,
                                                    nullptr};
     static const BlitKernels* const with_sse2[] = {&scalar_kernels, &sse2_kernels, nullptr};
+    if (vector_support().avx512) return with_avx512;
     if (vector_support().avx2) return with_avx2;
     if (vector_support().sse2) return with_sse2;
 #endif

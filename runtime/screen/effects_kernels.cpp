@@ -689,22 +689,95 @@ FX_AVX2 void copy_keyed16_avx2(uint16_t* target, const uint16_t* work, const uin
     copy_keyed16_sse2(target + i, work + i, sprite + i, n - i);
 }
 
-// The 16-bit blocks compiled for AVX2 as a whole, so that the rows' kernels and their SSE2
-// rests are taken into one loop instead of a chain of calls per row.
+// One AVX2 step of a 16-bit effect: the new pixels, and the lanes that keep their old value.
+struct Step16 {
+    __m256i fresh, keep;
+};
+
+// The whole 16-pixel steps of every row of a 16-bit block, `step(in, shape_row, column)` giving
+// each step's pixels from the target's. Each result goes straight into the target and, when
+// staged, into the work row at the same lanes, so no second pass reads the work row back (a
+// wide load of the two stores just made would wait for them to reach the cache). Returns the
+// columns done; the caller finishes the rest of every row.
+template <typename Step> FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
+    const int32_t done = b.width & ~15;
+    for (int32_t r = 0; r < b.rows; ++r) {
+        uint16_t* target = block_row<uint16_t>(b.target, b.target_pitch, r);
+        uint16_t* work = b.work ? block_row<uint16_t>(b.work, b.work_pitch, r) : nullptr;
+        const uint8_t* shape = b.shape ? b.shape + b.shape_pitch * r : nullptr;
+        for (int32_t i = 0; i < done; i += 16) {
+            const __m256i in = load256(target + i);
+            const Step16 s = step(in, shape, i);
+            store256(target + i, select256(s.keep, in, s.fresh));
+            if (work) store256(work + i, select256(s.keep, load256(work + i), s.fresh));
+        }
+    }
+    return done;
+}
+
+// The columns of `b` from `first` on, the shape's pixels `shape_bytes` wide.
+FxBlock columns_from(const FxBlock& b, int32_t first, int32_t shape_bytes) {
+    FxBlock rest = b;
+    rest.target += int64_t{first} * 2;
+    if (rest.work) rest.work += int64_t{first} * 2;
+    if (rest.shape) rest.shape += int64_t{first} * shape_bytes;
+    rest.width -= first;
+    return rest;
+}
+
+// The 16-bit blocks compiled for AVX2 as a whole: the steps, then the rows' rests through the
+// row kernels and their SSE2 rests, taken into the one function instead of a chain of calls.
 FX_AVX2_BLOCK void light16_block_avx2(const FxBlock& b, const FxOffsets& tint) {
-    light_block<uint16_t, light16_avx2, copy_masked16_avx2>(b, tint);
+    const FxOffsets t = tint; // a local copy stays in registers across the stores
+    const int32_t done = steps16(b, [t](__m256i in, const uint8_t* mask, int32_t i) FX_AVX2 {
+        const __m256i m = load_mask16(mask + i);
+        return Step16{offset_pixels16_avx2(in, _mm256_sub_epi16(m, set16(128)), t),
+                      _mm256_cmpeq_epi16(m, set16(128))};
+    });
+    if (done < b.width)
+        light_block<uint16_t, light16_avx2, copy_masked16_avx2>(columns_from(b, done, 1), t);
+    leave_avx2();
 }
 FX_AVX2_BLOCK void shadow16_block_avx2(const FxBlock& b) {
-    shadow_block<uint16_t, shadow16_avx2, copy_masked16_avx2>(b);
+    const int32_t done = steps16(b, [](__m256i in, const uint8_t* mask, int32_t i) FX_AVX2 {
+        return Step16{_mm256_and_si256(_mm256_srli_epi16(in, 1), set16(0x7BEF)),
+                      _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256())};
+    });
+    if (done < b.width)
+        shadow_block<uint16_t, shadow16_avx2, copy_masked16_avx2>(columns_from(b, done, 1));
+    leave_avx2();
 }
 FX_AVX2_BLOCK void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
-    fill_block<uint16_t, fill16_avx2>(b, colour);
+    const __m256i fresh = set16(static_cast<int32_t>(colour));
+    const int32_t done = steps16(b, [fresh](__m256i, const uint8_t* mask, int32_t i) FX_AVX2 {
+        return Step16{fresh, _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256())};
+    });
+    if (done < b.width) fill_block<uint16_t, fill16_avx2>(columns_from(b, done, 1), colour);
+    leave_avx2();
 }
 FX_AVX2_BLOCK void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
-    brighten_block<uint16_t, brighten16_avx2>(b, add);
+    const FxOffsets a = add;
+    const int32_t done = steps16(b, [a](__m256i in, const uint8_t*, int32_t) FX_AVX2 {
+        return Step16{offset_pixels16_avx2(in, _mm256_setzero_si256(), a), _mm256_setzero_si256()};
+    });
+    if (done < b.width) brighten_block<uint16_t, brighten16_avx2>(columns_from(b, done, 1), a);
+    leave_avx2();
 }
 FX_AVX2_BLOCK void translucent16_block_avx2(const FxBlock& b, const FxBlend& blend) {
-    translucent_block<uint16_t, translucent16_avx2, copy_keyed16_avx2>(b, blend);
+    const FxBlend w = blend;
+    // Weights without exact multipliers take the table, pixel by pixel, in the row kernels.
+    const int32_t done =
+        !w.half && !w.exact
+            ? 0
+            : steps16(b, [w](__m256i in, const uint8_t* sprite, int32_t i) FX_AVX2 {
+                  const __m256i s = load256(reinterpret_cast<const uint16_t*>(sprite) + i);
+                  return Step16{translucent_pixels16_avx2(s, in, w),
+                                _mm256_cmpeq_epi16(s, _mm256_setzero_si256())};
+              });
+    if (done < b.width)
+        translucent_block<uint16_t, translucent16_avx2, copy_keyed16_avx2>(columns_from(b, done, 2),
+                                                                           w);
+    leave_avx2();
 }
 
 constexpr FxBlockKernels avx2_blocks16() {

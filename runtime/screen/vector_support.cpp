@@ -1,6 +1,8 @@
 // The processor's vector features: GCC and clang ask their builtins, other compilers CPUID.
 #include "runtime/screen/vector_support.h"
 
+#include <cstdint>
+
 #if defined(VECTOR_X86) && !defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #include <intrin.h>
@@ -12,33 +14,39 @@ namespace {
 
 VectorSupport ask_processor() {
     __builtin_cpu_init();
-    return {__builtin_cpu_supports("sse2") != 0, __builtin_cpu_supports("avx2") != 0};
+    const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    const bool avx512 =
+        avx2 && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    return {__builtin_cpu_supports("sse2") != 0, avx2, avx512};
 }
 
 #elif defined(VECTOR_X86)
 
-// CPUID leaf 1: EDX bit 26 SSE2, ECX bit 27 OSXSAVE, bit 28 AVX; leaf 7: EBX bit 5 AVX2. The
-// system must save the YMM registers too (XCR0 bits 1 and 2).
+// CPUID leaf 1: EDX bit 26 SSE2, ECX bit 27 OSXSAVE, bit 28 AVX; leaf 7: EBX bit 5 AVX2, bit 16
+// AVX-512 F, bit 30 AVX-512 BW. The system must save the YMM registers too (XCR0 bits 1 and 2),
+// and for AVX-512 the mask and ZMM registers (bits 5 to 7).
 VectorSupport ask_processor() {
     int regs[4] = {};
     __cpuid(regs, 0);
     const int highest = regs[0];
     __cpuid(regs, 1);
     const bool sse2 = (regs[3] & (1 << 26)) != 0;
-    const bool os_saves_avx =
-        (regs[2] & (1 << 27)) != 0 && (regs[2] & (1 << 28)) != 0 && (_xgetbv(0) & 6) == 6;
-    bool avx2 = false;
-    if (highest >= 7 && os_saves_avx) {
+    const bool os_xsave = (regs[2] & (1 << 27)) != 0 && (regs[2] & (1 << 28)) != 0;
+    const uint64_t saved = os_xsave ? _xgetbv(0) : 0;
+    bool avx2 = false, avx512 = false;
+    if (highest >= 7 && (saved & 6) == 6) {
         __cpuidex(regs, 7, 0);
         avx2 = (regs[1] & (1 << 5)) != 0;
+        avx512 = avx2 && (regs[1] & (1 << 16)) != 0 && (regs[1] & (1 << 30)) != 0 &&
+                 (saved & 0xE0) == 0xE0;
     }
-    return {sse2, avx2};
+    return {sse2, avx2, avx512};
 }
 
 #else
 
 VectorSupport ask_processor() {
-    return {false, false};
+    return {false, false, false};
 }
 
 #endif

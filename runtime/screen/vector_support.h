@@ -17,13 +17,16 @@
 // mark; other compilers take the instructions as they are).
 #if defined(VECTOR_X86) && (defined(__GNUC__) || defined(__clang__))
 #define VECTOR_TARGET_AVX2 __attribute__((target("avx2")))
+#define VECTOR_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
 #else
 #define VECTOR_TARGET_AVX2
+#define VECTOR_TARGET_AVX512
 #endif
 
 struct VectorSupport {
     bool sse2;
-    bool avx2; // the processor has it and the system saves its registers
+    bool avx2;   // the processor has it and the system saves its registers
+    bool avx512; // AVX-512 F and BW (masked stores of 8 to 32-bit lanes), registers saved
 };
 
 // What the running processor offers; all false on processors without x86 vectors.
