@@ -698,19 +698,33 @@ struct Step16 {
 // each step's pixels from the target's. Each result goes straight into the target and, when
 // staged, into the work row at the same lanes, so no second pass reads the work row back (a
 // wide load of the two stores just made would wait for them to reach the cache). Returns the
-// columns done; the caller finishes the rest of every row.
-template <typename Step> FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
+// columns done; the caller finishes the rest of every row. With `every_pixel` the effect changes
+// every pixel, and neither row's old pixels are read.
+template <bool every_pixel = false, typename Step>
+FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
     const int32_t done = b.width & ~15;
-    for (int32_t r = 0; r < b.rows; ++r) {
-        uint16_t* target = block_row<uint16_t>(b.target, b.target_pitch, r);
-        uint16_t* work = b.work ? block_row<uint16_t>(b.work, b.work_pitch, r) : nullptr;
-        const uint8_t* shape = b.shape ? b.shape + b.shape_pitch * r : nullptr;
+    if (done == 0) return 0;
+    // The block's fields in locals: the vector stores may alias `b`, which would reload them.
+    auto* target = reinterpret_cast<uint16_t*>(b.target);
+    auto* work = reinterpret_cast<uint16_t*>(b.work);
+    const uint8_t* shape = b.shape;
+    const int64_t target_pitch = b.target_pitch / 2, work_pitch = b.work_pitch / 2;
+    const int64_t shape_pitch = b.shape_pitch;
+    for (int32_t r = b.rows; r > 0; --r) {
         for (int32_t i = 0; i < done; i += 16) {
             const __m256i in = load256(target + i);
             const Step16 s = step(in, shape, i);
+            if constexpr (every_pixel) {
+                store256(target + i, s.fresh);
+                if (work) store256(work + i, s.fresh);
+                continue;
+            }
             store256(target + i, select256(s.keep, in, s.fresh));
             if (work) store256(work + i, select256(s.keep, load256(work + i), s.fresh));
         }
+        target += target_pitch;
+        if (work) work += work_pitch;
+        if (shape) shape += shape_pitch;
     }
     return done;
 }
@@ -757,7 +771,7 @@ FX_AVX2_BLOCK void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
 }
 FX_AVX2_BLOCK void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
     const FxOffsets a = add;
-    const int32_t done = steps16(b, [a](__m256i in, const uint8_t*, int32_t) FX_AVX2 {
+    const int32_t done = steps16<true>(b, [a](__m256i in, const uint8_t*, int32_t) FX_AVX2 {
         return Step16{offset_pixels16_avx2(in, _mm256_setzero_si256(), a), _mm256_setzero_si256()};
     });
     if (done < b.width) brighten_block<uint16_t, brighten16_avx2>(columns_from(b, done, 1), a);
