@@ -510,6 +510,107 @@ void copy_keyed32_sse2(uint32_t* target, const uint32_t* work, const uint32_t* s
     copy_keyed_scalar(target + i, work + i, sprite + i, n - i);
 }
 
+// The columns of `b` from `first` on, its pixels `pixel_bytes` wide and the shape's
+// `shape_bytes` wide.
+FxBlock columns_from(const FxBlock& b, int32_t first, int32_t pixel_bytes, int32_t shape_bytes) {
+    FxBlock rest = b;
+    rest.target += int64_t{first} * pixel_bytes;
+    if (rest.work) rest.work += int64_t{first} * pixel_bytes;
+    if (rest.shape) rest.shape += int64_t{first} * shape_bytes;
+    rest.width -= first;
+    return rest;
+}
+
+// One SSE2 step of a 32-bit effect: the new pixels, and the lanes that keep their old value.
+struct Step32 {
+    __m128i fresh, keep;
+};
+
+// The whole 4-pixel steps of every row of a 32-bit block, as the 16-bit AVX2 steps below: each
+// result straight into the target and, when staged, the work row.
+template <bool every_pixel = false, typename Step>
+inline int32_t steps32(const FxBlock& b, Step step) {
+    const int32_t done = b.width & ~3;
+    if (done == 0) return 0;
+    // The block's fields in locals: the vector stores may alias `b`, which would reload them.
+    auto* target = reinterpret_cast<uint32_t*>(b.target);
+    auto* work = reinterpret_cast<uint32_t*>(b.work);
+    const uint8_t* shape = b.shape;
+    const int64_t target_pitch = b.target_pitch / 4, work_pitch = b.work_pitch / 4;
+    const int64_t shape_pitch = b.shape_pitch;
+    for (int32_t r = b.rows; r > 0; --r) {
+        for (int32_t i = 0; i < done; i += 4) {
+            const __m128i in = load128(target + i);
+            const Step32 s = step(in, shape, i);
+            if constexpr (every_pixel) {
+                store128(target + i, s.fresh);
+                if (work) store128(work + i, s.fresh);
+                continue;
+            }
+            store128(target + i, select128(s.keep, in, s.fresh));
+            if (work) store128(work + i, select128(s.keep, load128(work + i), s.fresh));
+        }
+        target += target_pitch;
+        if (work) work += work_pitch;
+        if (shape) shape += shape_pitch;
+    }
+    return done;
+}
+
+// The 32-bit blocks: the steps, then the rows' rests through the row kernels.
+void light32_block_sse2(const FxBlock& b, const FxOffsets& tint) {
+    const __m128i offsets = offsets32(tint, -128);
+    const int32_t done = steps32(b, [offsets](__m128i in, const uint8_t* mask, int32_t i) {
+        const __m128i m = load_mask4(mask + i);                   // m0 m1 m2 m3 in 32-bit lanes
+        const __m128i pairs = _mm_packs_epi32(m, m);              // m0 m1 m2 m3 ... in 16-bit lanes
+        const __m128i doubled = _mm_unpacklo_epi16(pairs, pairs); // m0 m0 m1 m1 m2 m2 m3 m3
+        const __m128i low = _mm_add_epi16(_mm_unpacklo_epi32(doubled, doubled), offsets);
+        const __m128i high = _mm_add_epi16(_mm_unpackhi_epi32(doubled, doubled), offsets);
+        return Step32{offset_pixels32(in, low, high), _mm_cmpeq_epi32(m, _mm_set1_epi32(128))};
+    });
+    if (done < b.width)
+        light_block<uint32_t, light32_sse2, copy_masked32_sse2>(columns_from(b, done, 4, 1), tint);
+}
+void shadow32_block_sse2(const FxBlock& b) {
+    const int32_t done = steps32(b, [](__m128i in, const uint8_t* mask, int32_t i) {
+        return Step32{_mm_and_si128(_mm_srli_epi32(in, 1), _mm_set1_epi32(0x7F7F7F)),
+                      _mm_cmpeq_epi32(load_mask4(mask + i), _mm_setzero_si128())};
+    });
+    if (done < b.width)
+        shadow_block<uint32_t, shadow32_sse2, copy_masked32_sse2>(columns_from(b, done, 4, 1));
+}
+void fill32_block_sse2(const FxBlock& b, uint32_t colour) {
+    const __m128i fresh = _mm_set1_epi32(static_cast<int32_t>(colour));
+    const int32_t done = steps32(b, [fresh](__m128i, const uint8_t* mask, int32_t i) {
+        return Step32{fresh, _mm_cmpeq_epi32(load_mask4(mask + i), _mm_setzero_si128())};
+    });
+    if (done < b.width) fill_block<uint32_t, fill32_sse2>(columns_from(b, done, 4, 1), colour);
+}
+void brighten32_block_sse2(const FxBlock& b, const FxOffsets& add) {
+    const __m128i offsets = offsets32(add, 0);
+    const int32_t done = steps32<true>(b, [offsets](__m128i in, const uint8_t*, int32_t) {
+        return Step32{offset_pixels32(in, offsets, offsets), _mm_setzero_si128()};
+    });
+    if (done < b.width) brighten_block<uint32_t, brighten32_sse2>(columns_from(b, done, 4, 1), add);
+}
+void translucent32_block_sse2(const FxBlock& b, const FxBlend& blend) {
+    const FxBlend w = blend; // a local copy stays in registers across the stores
+    // Weights without exact multipliers take the table, pixel by pixel, in the row kernels.
+    const int32_t done =
+        !w.half && !w.exact ? 0 : steps32(b, [w](__m128i in, const uint8_t* sprite, int32_t i) {
+            const __m128i s = load128(reinterpret_cast<const uint32_t*>(sprite) + i);
+            return Step32{translucent_pixels32(s, in, w), _mm_cmpeq_epi32(s, _mm_setzero_si128())};
+        });
+    if (done < b.width)
+        translucent_block<uint32_t, translucent32_sse2, copy_keyed32_sse2>(
+            columns_from(b, done, 4, 4), w);
+}
+
+constexpr FxBlockKernels sse2_blocks32() {
+    return {light32_block_sse2, shadow32_block_sse2, fill32_block_sse2, brighten32_block_sse2,
+            translucent32_block_sse2};
+}
+
 const FxKernels sse2_kernels{
     "sse2",
     light16_sse2,
@@ -528,8 +629,7 @@ const FxKernels sse2_kernels{
     copy_keyed32_sse2,
     {block_kernels<uint16_t, light16_sse2, shadow16_sse2, fill16_sse2, brighten16_sse2,
                    translucent16_sse2, copy_masked16_sse2, copy_keyed16_sse2>(),
-     block_kernels<uint32_t, light32_sse2, shadow32_sse2, fill32_sse2, brighten32_sse2,
-                   translucent32_sse2, copy_masked32_sse2, copy_keyed32_sse2>()},
+     sse2_blocks32()},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -729,16 +829,6 @@ FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
     return done;
 }
 
-// The columns of `b` from `first` on, the shape's pixels `shape_bytes` wide.
-FxBlock columns_from(const FxBlock& b, int32_t first, int32_t shape_bytes) {
-    FxBlock rest = b;
-    rest.target += int64_t{first} * 2;
-    if (rest.work) rest.work += int64_t{first} * 2;
-    if (rest.shape) rest.shape += int64_t{first} * shape_bytes;
-    rest.width -= first;
-    return rest;
-}
-
 // The 16-bit blocks compiled for AVX2 as a whole: the steps, then the rows' rests through the
 // row kernels and their SSE2 rests, taken into the one function instead of a chain of calls.
 FX_AVX2_BLOCK void light16_block_avx2(const FxBlock& b, const FxOffsets& tint) {
@@ -749,7 +839,7 @@ FX_AVX2_BLOCK void light16_block_avx2(const FxBlock& b, const FxOffsets& tint) {
                       _mm256_cmpeq_epi16(m, set16(128))};
     });
     if (done < b.width)
-        light_block<uint16_t, light16_avx2, copy_masked16_avx2>(columns_from(b, done, 1), t);
+        light_block<uint16_t, light16_avx2, copy_masked16_avx2>(columns_from(b, done, 2, 1), t);
     leave_avx2();
 }
 FX_AVX2_BLOCK void shadow16_block_avx2(const FxBlock& b) {
@@ -758,7 +848,7 @@ FX_AVX2_BLOCK void shadow16_block_avx2(const FxBlock& b) {
                       _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256())};
     });
     if (done < b.width)
-        shadow_block<uint16_t, shadow16_avx2, copy_masked16_avx2>(columns_from(b, done, 1));
+        shadow_block<uint16_t, shadow16_avx2, copy_masked16_avx2>(columns_from(b, done, 2, 1));
     leave_avx2();
 }
 FX_AVX2_BLOCK void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
@@ -766,7 +856,7 @@ FX_AVX2_BLOCK void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
     const int32_t done = steps16(b, [fresh](__m256i, const uint8_t* mask, int32_t i) FX_AVX2 {
         return Step16{fresh, _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256())};
     });
-    if (done < b.width) fill_block<uint16_t, fill16_avx2>(columns_from(b, done, 1), colour);
+    if (done < b.width) fill_block<uint16_t, fill16_avx2>(columns_from(b, done, 2, 1), colour);
     leave_avx2();
 }
 FX_AVX2_BLOCK void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
@@ -774,7 +864,7 @@ FX_AVX2_BLOCK void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add)
     const int32_t done = steps16<true>(b, [a](__m256i in, const uint8_t*, int32_t) FX_AVX2 {
         return Step16{offset_pixels16_avx2(in, _mm256_setzero_si256(), a), _mm256_setzero_si256()};
     });
-    if (done < b.width) brighten_block<uint16_t, brighten16_avx2>(columns_from(b, done, 1), a);
+    if (done < b.width) brighten_block<uint16_t, brighten16_avx2>(columns_from(b, done, 2, 1), a);
     leave_avx2();
 }
 FX_AVX2_BLOCK void translucent16_block_avx2(const FxBlock& b, const FxBlend& blend) {
@@ -789,8 +879,8 @@ FX_AVX2_BLOCK void translucent16_block_avx2(const FxBlock& b, const FxBlend& ble
                                 _mm256_cmpeq_epi16(s, _mm256_setzero_si256())};
               });
     if (done < b.width)
-        translucent_block<uint16_t, translucent16_avx2, copy_keyed16_avx2>(columns_from(b, done, 2),
-                                                                           w);
+        translucent_block<uint16_t, translucent16_avx2, copy_keyed16_avx2>(
+            columns_from(b, done, 2, 2), w);
     leave_avx2();
 }
 
@@ -815,9 +905,7 @@ const FxKernels avx2_kernels{
     copy_masked32_sse2,
     copy_keyed16_avx2,
     copy_keyed32_sse2,
-    {avx2_blocks16(),
-     block_kernels<uint32_t, light32_sse2, shadow32_sse2, fill32_sse2, brighten32_sse2,
-                   translucent32_sse2, copy_masked32_sse2, copy_keyed32_sse2>()},
+    {avx2_blocks16(), sse2_blocks32()},
 };
 
 bool has_avx2() {
