@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Quit signals end the game with exit code 0 in every state it waits in: SIGTERM, SIGINT and
 # SIGHUP while the start-up message box is shown (no display driver: the display message) and
-# while it plays in its window. The box's processes are gone afterwards. Arguments: build dir,
+# while it plays in its window. The box's processes are gone afterwards, also when the game is
+# killed outright. Arguments: build dir,
 # source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -65,6 +66,25 @@ for signal in TERM INT HUP; do
         sleep "$XVFB_POLL"
     done
 done
+
+# Killed outright, the game cannot end the box itself: the box goes with it all the same.
+(cd "$build" && SDL_VIDEODRIVER=bogus SDL_AUDIODRIVER=dummy exec "$game" --window) \
+    >"$work/game.log" 2>&1 &
+game_pid=$!
+await_box
+box=$(descendants "$game_pid")
+[[ -n "$box" ]] || fail "the box has no process of its own"
+kill -KILL "$game_pid"
+wait "$game_pid" 2>/dev/null
+game_pid=
+end=$((SECONDS + XVFB_BOUND))
+for pid in $box; do
+    while state=$(ps -o stat= -p "$pid") && [[ "$state" != Z* ]]; do
+        ((SECONDS < end)) || fail "SIGKILL: the box's process $pid outlived the game ($state)"
+        sleep "$XVFB_POLL"
+    done
+done
+echo "ok: SIGKILL with the message box up takes the box with the game"
 
 for signal in TERM INT HUP; do
     (cd "$build" && SDL_AUDIODRIVER=dummy exec "$game" --window) >"$work/game.log" 2>&1 &

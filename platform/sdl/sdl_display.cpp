@@ -94,7 +94,8 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     const int64_t began = performance_counter(nullptr);
     bool shown = true;
     if (v.gpu.renderer) {
-        shown = sdl_renderer_present(v.gpu, back, gamma, v.width, v.height);
+        shown = sdl_renderer_present(&v.gpu, back, gamma, v.width, v.height,
+                                     sdl_settings().integer_scale);
     } else if (sdl_mode_size_allowed()) {
         shown = sdl_present_into(v.presenter, v.window, *back, gamma, sdl_settings().integer_scale);
     }

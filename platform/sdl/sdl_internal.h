@@ -110,13 +110,18 @@ bool sdl_video_driver_start();
 // only for it, and unloaded by sdl_renderer_quit.
 struct SdlRenderer {
     SDL_Renderer* renderer;
-    SDL_Texture* texture;
+    SDL_Texture* texture;  // the picture at 1x, streamed each frame
+    SDL_Texture* enlarged; // the picture at a whole multiple at least the box, drawn on the GPU
+    int32_t enlarged_scale;
 };
 bool sdl_renderer_create(SDL_Window* window, int32_t width, int32_t height, SdlRenderer* out);
 void sdl_renderer_destroy(SdlRenderer* r);
-// Shows `back` at the largest whole multiple that fits the output, centred, black around.
-bool sdl_renderer_present(const SdlRenderer& r, const PlatformImage* back,
-                          const PlatformGamma* gamma, int32_t width, int32_t height);
+// Shows `back` filling the largest box of its shape that fits the output (with
+// `whole_multiples`, the largest whole multiple), centred, black around: enlarged on the GPU
+// by a whole multiple with no blending, then scaled down to the box bilinearly, so that only
+// the pixels at block edges blend, as in the software present.
+bool sdl_renderer_present(SdlRenderer* r, const PlatformImage* back, const PlatformGamma* gamma,
+                          int32_t width, int32_t height, bool whole_multiples);
 void sdl_renderer_quit();
 
 // sdl_signals.cpp: SIGINT, SIGTERM and SIGHUP, installed first of all, become a quit request:

@@ -9,6 +9,9 @@
 #include <initializer_list>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -34,11 +37,24 @@ void show_box(const char* caption, int32_t flags, const char* text) {
                              window ? sdl_window_of(window) : nullptr);
 }
 
-// The child: a process group of its own (SDL may start another process for the box), the quit
+// Ends the box's whole process group, SDL's own box process included.
+void end_box_group(int) {
+    kill(0, SIGKILL);
+}
+
+// The child: a process group of its own (SDL starts another process for the box), the quit
 // signals back at their defaults, the box, and an exit that runs none of the game's clean-up.
-[[noreturn]] void run_box_child(int done_fd, const char* caption, int32_t flags, const char* text) {
+// On Linux the group also ends when the game is killed outright (SIGKILL), which no handler of
+// the game's can see: the child is told by a SIGTERM of its own.
+[[noreturn]] void run_box_child(pid_t game, int done_fd, const char* caption, int32_t flags,
+                                const char* text) {
     setpgid(0, 0);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+    for (int signal : {SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+    std::signal(SIGTERM, end_box_group);
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    if (getppid() != game) _exit(0); // the game ended before the line above
     show_box(caption, flags, text);
     close(done_fd);
     _exit(0);
@@ -59,10 +75,11 @@ int32_t sdl_message_box(const char* caption, int32_t flags, const char* text) {
         show_box(c, flags, t);
         return PLATFORM_IDOK;
     }
+    const pid_t game = getpid();
     const pid_t child = fork();
     if (child == 0) {
         close(done[0]);
-        run_box_child(done[1], c, flags, t);
+        run_box_child(game, done[1], c, flags, t);
     }
     close(done[1]);
     if (child < 0) {

@@ -2,6 +2,7 @@
 // its present through a streaming texture.
 #include "platform/sdl/sdl_internal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
@@ -43,6 +44,35 @@ bool renderer_runs_on_processor(const SDL_RendererInfo& info) {
     return false;
 }
 
+// The texture to scale into `box`: the 1x picture where the box is a whole multiple of it or
+// smaller (nothing to blend but where it must), else the picture enlarged by the smallest whole
+// multiple that reaches the box, drawn without blending into a target texture that is then
+// scaled down bilinearly. Without target textures, the 1x picture scaled bilinearly.
+SDL_Texture* enlarged_picture(SdlRenderer* r, int32_t width, int32_t height,
+                              const PictureArea& box) {
+    const bool whole = box.w % width == 0 && box.h % height == 0;
+    if (whole || box.w < width) {
+        SDL_SetTextureScaleMode(r->texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        return r->texture;
+    }
+    const int32_t scale = std::max((box.w + width - 1) / width, (box.h + height - 1) / height);
+    if (scale != r->enlarged_scale) {
+        if (r->enlarged) SDL_DestroyTexture(r->enlarged);
+        r->enlarged = SDL_CreateTexture(r->renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_TARGET, width * scale, height * scale);
+        r->enlarged_scale = r->enlarged ? scale : 0;
+        if (r->enlarged) SDL_SetTextureScaleMode(r->enlarged, SDL_ScaleModeLinear);
+    }
+    SDL_SetTextureScaleMode(r->texture, SDL_ScaleModeNearest);
+    if (!r->enlarged || SDL_SetRenderTarget(r->renderer, r->enlarged) != 0) {
+        SDL_SetTextureScaleMode(r->texture, SDL_ScaleModeLinear);
+        return r->texture;
+    }
+    SDL_RenderCopy(r->renderer, r->texture, nullptr, nullptr);
+    SDL_SetRenderTarget(r->renderer, nullptr);
+    return r->enlarged;
+}
+
 } // namespace
 
 bool sdl_renderer_create(SDL_Window* window, int32_t width, int32_t height, SdlRenderer* out) {
@@ -62,6 +92,7 @@ bool sdl_renderer_create(SDL_Window* window, int32_t width, int32_t height, SdlR
     if (!software) {
         out->texture = SDL_CreateTexture(out->renderer, SDL_PIXELFORMAT_RGB888,
                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (out->texture) SDL_SetTextureScaleMode(out->texture, SDL_ScaleModeNearest);
     }
     if (!out->texture) {
         sdl_renderer_destroy(out);
@@ -71,26 +102,28 @@ bool sdl_renderer_create(SDL_Window* window, int32_t width, int32_t height, SdlR
 }
 
 void sdl_renderer_destroy(SdlRenderer* r) {
+    if (r->enlarged) SDL_DestroyTexture(r->enlarged);
     if (r->texture) SDL_DestroyTexture(r->texture);
     if (r->renderer) SDL_DestroyRenderer(r->renderer);
     *r = {};
 }
 
-bool sdl_renderer_present(const SdlRenderer& r, const PlatformImage* back,
-                          const PlatformGamma* gamma, int32_t width, int32_t height) {
+bool sdl_renderer_present(SdlRenderer* r, const PlatformImage* back, const PlatformGamma* gamma,
+                          int32_t width, int32_t height, bool whole_multiples) {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(r.texture, nullptr, &pixels, &pitch) != 0) return false;
+    if (SDL_LockTexture(r->texture, nullptr, &pixels, &pitch) != 0) return false;
     picture_scale_image(*back, gamma, static_cast<uint32_t*>(pixels), pitch, width, height);
-    SDL_UnlockTexture(r.texture);
+    SDL_UnlockTexture(r->texture);
     int out_w = 0, out_h = 0;
-    if (SDL_GetRendererOutputSize(r.renderer, &out_w, &out_h) != 0) return false;
-    const PictureArea at = picture_fit(out_w, out_h, width, height, true);
+    if (SDL_GetRendererOutputSize(r->renderer, &out_w, &out_h) != 0) return false;
+    const PictureArea at = picture_fit(out_w, out_h, width, height, whole_multiples);
     const SDL_Rect place{at.x, at.y, at.w, at.h};
-    SDL_SetRenderDrawColor(r.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(r.renderer);
-    SDL_RenderCopy(r.renderer, r.texture, nullptr, &place);
-    SDL_RenderPresent(r.renderer);
+    SDL_Texture* shown = enlarged_picture(r, width, height, at);
+    SDL_SetRenderDrawColor(r->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(r->renderer);
+    SDL_RenderCopy(r->renderer, shown, nullptr, &place);
+    SDL_RenderPresent(r->renderer);
     return true;
 }
 

@@ -56,8 +56,8 @@ Output read_output() {
     return out;
 }
 
-// Where the picture is shown in the output: filled to its shape by our software present, whole
-// multiples through a GPU renderer.
+// Where the picture is shown in the output: filled to its shape, by our software present and
+// through a GPU renderer alike.
 struct Shown {
     PictureArea box;
     PictureScale scale;
@@ -78,7 +78,7 @@ struct Shown {
 
 Shown shown_picture(const Output& out) {
     Shown s{};
-    s.box = picture_fit(out.width, out.height, W, H, SDL_GetRenderer(window()) != nullptr);
+    s.box = picture_fit(out.width, out.height, W, H, false);
     picture_scale_prepare(&s.scale, W, H, s.box.w, s.box.h);
     return s;
 }
