@@ -23,6 +23,7 @@ var VellanorPage = (function () {
   const STICK_PRESS = 0.5;
   const STICK_RELEASE = 0.25;
   const OUTPUT_LINES = 200; // lines the game printed, kept for the tests
+  const CODE_FILE = 'vellanor.wasm';
   const KEYS_TEXT = 'Arrow keys steer the bee, Space starts, Escape ends; a gamepad works too.';
   const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
   const EVENT_FOCUS_GAINED = 1;
@@ -334,7 +335,7 @@ var VellanorPage = (function () {
       page.canvas.width = page.source.width * box.backing;
       page.canvas.height = page.source.height * box.backing;
       page.context = page.canvas.getContext('2d', { alpha: false });
-      drawPicture();
+      if (page.frames > 0) drawPicture(); // before the first picture there is nothing to show
     }
     const cssW = box.width / ratio;
     const cssH = box.height / ratio;
@@ -463,6 +464,19 @@ var VellanorPage = (function () {
     page.audioPath = 'script-processor';
   }
 
+  // The game's code, compiled while the page loaded (or fetched and compiled now), instantiated.
+  async function instantiateCode(imports) {
+    const early = window.VellanorEarly;
+    let compiled = early && early.code ? await early.code : null;
+    if (!compiled) {
+      const response = await fetch(CODE_FILE);
+      if (!response.ok) throw new Error(CODE_FILE + ': ' + response.status);
+      compiled = await WebAssembly.compile(await response.arrayBuffer());
+    }
+    const instance = await WebAssembly.instantiate(compiled, imports);
+    return { instance, compiled };
+  }
+
   function status(text) {
     const line = element('status');
     if (line) line.textContent = text;
@@ -486,6 +500,12 @@ var VellanorPage = (function () {
             .finally(() => module.removeRunDependency('data'));
         }],
         onAbort: (what) => status('The game stopped: ' + what),
+        instantiateWasm: (imports, receive) => {
+          instantiateCode(imports)
+            .then(({ instance, compiled }) => receive(instance, compiled))
+            .catch((e) => status('The game could not start: ' + e));
+          return {}; // the exports come through receive
+        },
       };
       page.module = module;
       return module;
@@ -600,9 +620,11 @@ var VellanorPage = (function () {
     },
 
     configure(whole, silent) {
+      const before = wholePixels();
       page.settings = { whole, silent };
-      element('whole').checked = wholePixels();
-      layout();
+      const now = wholePixels();
+      element('whole').checked = now;
+      if (now !== before) layout();
     },
 
     // A request of the host's dialog entry: resolves with the answer or null (cancelled).

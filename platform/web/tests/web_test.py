@@ -772,7 +772,9 @@ def requesters(driver, web, work):
             for suffix in ("js", "wasm"):
                 with open(os.path.join(probe, f"vellanor-web-requesters-page.{suffix}"), "rb") as f:
                     replaced[f"vellanor-web-requesters-page.{suffix}"] = f.read()
+            # The probe stands for the game: its code is what the page compiles from the start.
             replaced["vellanor.js"] = replaced["vellanor-web-requesters-page.js"]
+            replaced["vellanor.wasm"] = replaced["vellanor-web-requesters-page.wasm"]
             server = serve.serve(web, replaced=replaced)
             downloads = os.path.join(work, "downloads-" + str(len(os.listdir(work))))
             os.makedirs(downloads)
