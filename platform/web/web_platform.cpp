@@ -29,9 +29,12 @@ EM_JS(void, page_configure, (int32_t whole_pixels, int32_t silent), {
 // clang-format on
 
 // The player's settings the page can honour: whole multiples only (unless the page's own stored
-// setting says otherwise) and no sound. The page keeps its other settings itself.
-void web_configure(const PlatformSettings* settings, PlatformSettingsChanged) {
-    page_configure(settings->integer_scale ? 1 : 0, settings->no_sound ? 1 : 0);
+// setting says otherwise), no sound, and the host's keys, mute, volume and steering keys (the
+// page's stored choices over them).
+void web_configure(const PlatformSettings* settings, PlatformSettingsChanged changed) {
+    web_host_configure(settings, changed);
+    page_configure(settings && settings->integer_scale ? 1 : 0,
+                   settings && settings->no_sound ? 1 : 0);
 }
 
 bool web_init() {
