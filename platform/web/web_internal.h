@@ -27,6 +27,12 @@ void web_key_state(uint8_t state[PLATFORM_KEY_COUNT]);
 bool web_audio_open(PlatformAudioPull pull, void* user);
 void web_audio_set_gain(int32_t gain);
 
+// web_files.cpp: the file entries, the data folder's files read from the page's bytes.
+PlatformFile* web_file_open(const char* path);
+int64_t web_file_size(PlatformFile* file);
+int64_t web_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
+void web_file_close(PlatformFile* file);
+
 // web_host_keys.cpp: the host's own keys and the settings in force (the player's, with the
 // page's stored choices over them). web_host_key_down acts on a key going down (true when it
 // toggled the pause); web_host_keys_picture saves the picture about to be presented when a

@@ -97,6 +97,10 @@ extern const Platform web_platform = {
     .sleep_ms = web_sleep_ms,
     .exit = web_exit,
     .dialog = web_dialog,
-    // Files: the contract's defaults, the page's file system, into which the data folder was
-    // written before the game started.
+    // Files: the data folder's from the bytes the page fetched before the game started (also
+    // written into the page's file system), any other through that file system.
+    .file_open = web_file_open,
+    .file_size = web_file_size,
+    .file_read = web_file_read,
+    .file_close = web_file_close,
 };

@@ -80,6 +80,8 @@ var VellanorPage = (function () {
     audioFrames: 0,
     audioNonSilent: 0,
     dataLoad: null,
+    dataFiles: [], // the data folder's bytes, as stored, for the host's file reads
+    dataIndex: new Map(), // a data file's name -> its place in dataFiles
     settings: { whole: false, silent: false }, // the player's, from the host's configure
     host: { muted: false, volume: 0, paused: false }, // as the host last said
     steering: -1, // the direction whose key the steering card waits for
@@ -612,6 +614,11 @@ var VellanorPage = (function () {
           module.addRunDependency('data');
           page.dataLoad.then((files) => {
             page.missingFiles.push(...VellanorData.store(module, files));
+            for (const file of files) {
+              if (!page.missingFiles.includes(file.name)) {
+                page.dataIndex.set(file.name, page.dataFiles.push(file.bytes) - 1);
+              }
+            }
           })
             .finally(() => module.removeRunDependency('data'));
         }],
@@ -745,6 +752,19 @@ var VellanorPage = (function () {
     },
 
     storedSettings,
+    // The data folder's files for the host: a name's index (-1: not there), a size, a read of
+    // `out.length` bytes from `offset` into `out`.
+    dataFile(name) {
+      const index = page.dataIndex.get(name);
+      return index === undefined ? -1 : index;
+    },
+    dataFileSize(index) {
+      return page.dataFiles[index].length;
+    },
+    dataFileRead(index, offset, out) {
+      out.set(page.dataFiles[index].subarray(offset, offset + out.length));
+      return out.length;
+    },
     // What the host's keys did: shown (the pause) and, when `keep`, stored for the next visit.
     hostState(muted, volume, paused, keep) {
       const wasPaused = page.host.paused;
