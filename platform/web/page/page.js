@@ -118,7 +118,8 @@ var VellanorPage = (function () {
   }
 
   // --- keys: by position (KeyboardEvent.code), never by character ---
-  // While a message box or the end card shows, keys work its buttons and the game gets none.
+  // While a message box, a requester, the steering card or the end card shows, keys work its
+  // buttons and the game gets none.
   function gameTakesKeys() {
     return page.exitCode === null && element('message').hidden && element('request').hidden &&
       element('steer').hidden;
@@ -233,8 +234,6 @@ var VellanorPage = (function () {
     page.padKeys = next;
   }
 
-  // --- the picture: the largest 4:3 box that fits, from a canvas a whole multiple of it ---
-  // The page's stored setting, or the player's option when there is none.
   // --- the page's stored settings: null where none is stored (or there is no storage) ---
   function stored(key) {
     try {
@@ -252,6 +251,7 @@ var VellanorPage = (function () {
     }
   }
 
+  // Whole pixels: the page's stored setting, or the player's option when there is none.
   function wholePixels() {
     const whole = stored(WHOLE_SETTING);
     return whole === null ? page.settings.whole : whole === '1';
@@ -347,6 +347,7 @@ var VellanorPage = (function () {
     });
   }
 
+  // --- the picture: the largest 4:3 box that fits, from a canvas a whole multiple of it ---
   // The picture's box for a room of CSS pixels at `ratio` device pixels each: device pixels
   // `width` x `height` in the picture's aspect, the largest that fits (with `whole`, the largest
   // whole multiple, unless none fits), and the whole multiple `backing` of the picture the
