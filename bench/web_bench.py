@@ -42,31 +42,27 @@ BLANK_PAGE = b"""<!doctype html><title>one file</title><canvas width=640 height=
 
 def one_file_game(web):
     """The same page with everything in its one HTML file: the scripts inline, the code and the
-    data as base64 the page decodes (the data handed to the page's fetch), no service worker."""
+    data as base64 the page decodes where it would have fetched them, no service worker."""
     def read(name, mode="rb"):
         with open(os.path.join(web, name), mode) as f:
             return f.read()
 
     def inline(name):
         return "<script>" + read(name, "r").replace("</script", "<\\/script") + "</script>"
-    boot = """<script>
+    early = """<script>
   const bytesOf = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-  const pack = bytesOf('%s');
-  const pageFetch = window.fetch.bind(window);
-  window.fetch = (url, options) => String(url).endsWith('data.pack') ?
-      Promise.resolve(new Response(pack)) : pageFetch(url, options);
   Object.defineProperty(navigator, 'serviceWorker', { value: undefined });
-  VellanorPage.start();
-  var Module = VellanorPage.module();
-  Module.wasmBinary = bytesOf('%s');
+  var VellanorEarly = { packAbort: new AbortController(),
+    pack: Promise.resolve(new Response(bytesOf('%s'))),
+    code: WebAssembly.compile(bytesOf('%s')) };
 </script>""" % (base64.b64encode(read("data.pack")).decode(),
                  base64.b64encode(read("vellanor.wasm")).decode())
     html = read("index.html", "r")
-    html = re.sub(r"<link rel=\"(manifest|preload|icon)\"[^>]*>\n?", "", html)
-    html = re.sub(r"<script>\s*VellanorPage.start\(\);.*?</script>", lambda _: boot, html,
-                  flags=re.S)
+    html = re.sub(r"<link rel=\"(manifest|icon)\"[^>]*>\n?", "", html)
+    html = re.sub(r"<script>\s*// The data and the code are fetched.*?</script>", lambda _: early,
+                  html, count=1, flags=re.S)
     html = re.sub(r"<script src=\"([a-z_]+\.js)\"></script>", lambda m: inline(m.group(1)), html)
-    if "<script src" in html or "bytesOf" not in html:
+    if "<script src" in html or "bytesOf" not in html or "fetch(" in html.split("<body>")[0]:
         raise SystemExit("web_bench.py: the page's scripts are not where the one-file page expects")
     return html.encode()
 

@@ -1,5 +1,6 @@
 // Sound of the browser host: the page's Web Audio output pulls 44100 Hz stereo from the mixer.
 // The page has one thread, so the audio lock is the contract's default: nothing.
+#include "platform/host_keys.h"
 #include "platform/web/web_internal.h"
 
 #include <emscripten.h>
@@ -14,10 +15,11 @@ constexpr int32_t MAX_PULL_FRAMES = 8192;
 struct WebAudio {
     PlatformAudioPull pull;
     void* user;
+    int32_t gain; // host_volume_gain's scale: 65536 as mixed
     std::array<int16_t, MAX_PULL_FRAMES * 2> samples;
 };
 
-WebAudio audio{nullptr, nullptr, {}};
+WebAudio audio{nullptr, nullptr, 65536, {}};
 
 // clang-format off
 // The page pulls through this closure, which reads the mixed samples out of the heap.
@@ -38,6 +40,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* web_audio_fill(int32_t frames) {
     if (frames < 0) frames = 0;
     if (audio.pull) {
         audio.pull(audio.samples.data(), frames, audio.user);
+        host_volume_apply(audio.samples.data(), frames * 2, audio.gain);
     } else {
         std::memset(audio.samples.data(), 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
     }
@@ -49,4 +52,8 @@ bool web_audio_open(PlatformAudioPull pull, void* user) {
     audio.user = user;
     page_audio_open(PLATFORM_AUDIO_RATE);
     return true;
+}
+
+void web_audio_set_gain(int32_t gain) {
+    audio.gain = gain;
 }

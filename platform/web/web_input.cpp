@@ -1,4 +1,5 @@
 // Keys, focus and visibility of the browser host: the page keeps them, the host reads them.
+#include "platform/host_keys.h"
 #include "platform/key_codes.h"
 #include "platform/web/web_internal.h"
 
@@ -6,9 +7,19 @@
 
 namespace {
 
-// The page's event kinds, as page.js numbers them.
+// The page's event kinds, as page.js numbers them: a key going down (not a repeat, without
+// Ctrl, Alt or Meta) is PAGE_EVENT_KEY_DOWN plus its scan code.
 constexpr int32_t PAGE_EVENT_FOCUS_GAINED = 1;
 constexpr int32_t PAGE_EVENT_FOCUS_LOST = 2;
+constexpr int32_t PAGE_EVENT_SETTINGS_STORED = 3;
+constexpr int32_t PAGE_EVENT_KEY_DOWN = 0x100;
+
+struct WebInput {
+    bool active;     // as last reported: the page focused and not paused by the host's key
+    uint32_t pauses; // losses reported for the host's pause, not the page's focus
+};
+
+WebInput input{true, 0};
 
 // clang-format off
 EM_JS(void, page_add_key, (const char* code, int32_t dik), {
@@ -32,6 +43,34 @@ EM_JS(void, page_key_state, (uint8_t* state), {
 });
 // clang-format on
 
+// The event the game sees when the page's focus or the host's pause changed: it stops on a
+// loss, as on focus loss, and goes on when the page is focused and not paused again.
+int32_t focus_event() {
+    const bool now = page_has_focus() != 0 && !web_host_paused();
+    if (now == input.active) return PLATFORM_EVENT_NONE;
+    input.active = now;
+    if (now) return PLATFORM_EVENT_FOCUS_GAINED;
+    if (web_host_paused()) ++input.pauses;
+    return PLATFORM_EVENT_FOCUS_LOST;
+}
+
+int32_t translate(int32_t event) {
+    switch (event) {
+    case PAGE_EVENT_FOCUS_GAINED:
+    case PAGE_EVENT_FOCUS_LOST:
+        return focus_event();
+    case PAGE_EVENT_SETTINGS_STORED:
+        web_host_settings_stored();
+        return PLATFORM_EVENT_NONE;
+    default:
+        if (event >= PAGE_EVENT_KEY_DOWN && event < PAGE_EVENT_KEY_DOWN + PLATFORM_KEY_COUNT &&
+            web_host_key_down(event - PAGE_EVENT_KEY_DOWN)) {
+            return focus_event();
+        }
+        return PLATFORM_EVENT_NONE;
+    }
+}
+
 } // namespace
 
 // Hands the page the browser code of every key position the table knows; others are ignored.
@@ -40,27 +79,28 @@ void web_input_init() {
         const KeyCode& key = key_codes()[i];
         if (key.browser_code) page_add_key(key.browser_code, key.dik);
     }
+    input.active = page_has_focus() != 0 && !web_host_paused();
 }
 
 int32_t web_next_event() {
-    switch (page_next_event()) {
-    case PAGE_EVENT_FOCUS_GAINED:
-        return PLATFORM_EVENT_FOCUS_GAINED;
-    case PAGE_EVENT_FOCUS_LOST:
-        return PLATFORM_EVENT_FOCUS_LOST;
-    default:
-        return PLATFORM_EVENT_NONE;
+    for (int32_t event = page_next_event(); event != 0; event = page_next_event()) {
+        const int32_t kind = translate(event);
+        if (kind != PLATFORM_EVENT_NONE) return kind;
     }
+    return PLATFORM_EVENT_NONE;
 }
 
 bool web_has_focus() {
-    return page_has_focus() != 0;
+    return input.active;
 }
 
+// The page's focus losses and the host's pauses: either stops the game.
 uint32_t web_focus_losses() {
-    return page_focus_losses();
+    return page_focus_losses() + input.pauses;
 }
 
+// The page's keys, touches and pads together; the settings' remapped keys read as the arrows too.
 void web_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     page_key_state(state);
+    host_keys_remap_arrows(web_host_settings(), state);
 }

@@ -22,8 +22,27 @@ bool web_has_focus();
 uint32_t web_focus_losses();
 void web_key_state(uint8_t state[PLATFORM_KEY_COUNT]);
 
-// web_audio.cpp: Web Audio output at 44100 Hz, pulled from `pull` by the page.
+// web_audio.cpp: Web Audio output at 44100 Hz, pulled from `pull` by the page, scaled by a gain
+// of host_volume_gain's scale.
 bool web_audio_open(PlatformAudioPull pull, void* user);
+void web_audio_set_gain(int32_t gain);
+
+// web_files.cpp: the file entries, the data folder's files read from the page's bytes.
+PlatformFile* web_file_open(const char* path);
+int64_t web_file_size(PlatformFile* file);
+int64_t web_file_read(PlatformFile* file, int64_t offset, void* buffer, int64_t size);
+void web_file_close(PlatformFile* file);
+
+// web_host_keys.cpp: the host's own keys and the settings in force (the player's, with the
+// page's stored choices over them). web_host_key_down acts on a key going down (true when it
+// toggled the pause); web_host_keys_picture saves the picture about to be presented when a
+// screenshot was asked for; web_host_settings_stored reads the page's choices again.
+void web_host_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);
+void web_host_settings_stored();
+const PlatformSettings& web_host_settings();
+bool web_host_key_down(int32_t dik);
+bool web_host_paused();
+void web_host_keys_picture(const PlatformImage& picture, const PlatformGamma* gamma);
 
 // web_convert.cpp: converts `source` (any depth) through `gamma` (null: identity) into RGBA
 // bytes, 4 per pixel, rows `source->width` * 4 bytes apart, alpha opaque.

@@ -29,9 +29,12 @@ EM_JS(void, page_configure, (int32_t whole_pixels, int32_t silent), {
 // clang-format on
 
 // The player's settings the page can honour: whole multiples only (unless the page's own stored
-// setting says otherwise) and no sound. The page keeps its other settings itself.
-void web_configure(const PlatformSettings* settings, PlatformSettingsChanged) {
-    page_configure(settings->integer_scale ? 1 : 0, settings->no_sound ? 1 : 0);
+// setting says otherwise), no sound, and the host's keys, mute, volume and steering keys (the
+// page's stored choices over them).
+void web_configure(const PlatformSettings* settings, PlatformSettingsChanged changed) {
+    web_host_configure(settings, changed);
+    page_configure(settings && settings->integer_scale ? 1 : 0,
+                   settings && settings->no_sound ? 1 : 0);
 }
 
 bool web_init() {
@@ -94,6 +97,10 @@ extern const Platform web_platform = {
     .sleep_ms = web_sleep_ms,
     .exit = web_exit,
     .dialog = web_dialog,
-    // Files: the contract's defaults, the page's file system, into which the data folder was
-    // written before the game started.
+    // Files: the data folder's from the bytes the page fetched before the game started (also
+    // written into the page's file system), any other through that file system.
+    .file_open = web_file_open,
+    .file_size = web_file_size,
+    .file_read = web_file_read,
+    .file_close = web_file_close,
 };

@@ -16,6 +16,14 @@ var VellanorPage = (function () {
   const MAX_BACKING_SCALE = 8; // the canvas is at most this whole multiple of the picture
   const CONTROL_ROOM = 160; // CSS pixels the touch controls need beside or below the picture
   const WHOLE_SETTING = 'vellanor.wholePixels'; // '1': whole multiples only
+  // The host's keys: '0' turns M, -, =, P, Pause and F12 off. The steering keys: four key codes
+  // (up, left, right, down; '' for none) joined by commas. Mute ('1') and volume as last set.
+  const HOST_KEYS_SETTING = 'vellanor.hostKeys';
+  const ARROWS_SETTING = 'vellanor.arrowKeys';
+  const MUTED_SETTING = 'vellanor.muted';
+  const VOLUME_SETTING = 'vellanor.volume';
+  const ARROW_NAMES = ['Up', 'Left', 'Right', 'Down'];
+  const PAUSED_TEXT = 'Paused: press P to go on';
   // The gamepad's standard mapping as the desktop's: the D-pad and left stick steer, A and
   // Start are Space, B and Back are Escape. The stick counts beyond PRESS, let go within RELEASE.
   const PAD_BUTTONS = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
@@ -23,14 +31,18 @@ var VellanorPage = (function () {
   const STICK_PRESS = 0.5;
   const STICK_RELEASE = 0.25;
   const OUTPUT_LINES = 200; // lines the game printed, kept for the tests
-  const KEYS_TEXT = 'Arrow keys steer the bee, Space starts, Escape ends; a gamepad works too.';
+  const CODE_FILE = 'vellanor.wasm';
+  const KEYS_TEXT =
+    'Arrow keys steer the bee, Space starts, Escape ends, P pauses, M mutes; a gamepad works too.';
   const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
   const EVENT_FOCUS_GAINED = 1;
   const EVENT_FOCUS_LOST = 2;
+  const EVENT_SETTINGS_STORED = 3;
+  const EVENT_KEY_DOWN = 0x100; // plus the key's scan code
   const KEEP_TIMES = 4096; // animation-frame times kept for the benchmarks
   // Keys whose default action would scroll the page or move the focus away from the game.
   const NO_DEFAULT = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space',
-    'PageUp', 'PageDown', 'Home', 'End', 'Backspace', 'Tab', 'Enter', 'NumpadEnter']);
+    'PageUp', 'PageDown', 'Home', 'End', 'Backspace', 'Tab', 'Enter', 'NumpadEnter', 'F12']);
   const ENTERS = new Set(['Enter', 'NumpadEnter']);
 
   const page = {
@@ -68,7 +80,11 @@ var VellanorPage = (function () {
     audioFrames: 0,
     audioNonSilent: 0,
     dataLoad: null,
+    dataFiles: [], // the data folder's bytes, as stored, for the host's file reads
+    dataIndex: new Map(), // a data file's name -> its place in dataFiles
     settings: { whole: false, silent: false }, // the player's, from the host's configure
+    host: { muted: false, volume: 0, paused: false }, // as the host last said
+    steering: -1, // the direction whose key the steering card waits for
     output: [],
     module: null,
     messages: [],
@@ -102,13 +118,20 @@ var VellanorPage = (function () {
   }
 
   // --- keys: by position (KeyboardEvent.code), never by character ---
-  // While a message box or the end card shows, keys work its buttons and the game gets none.
+  // While a message box, a requester, the steering card or the end card shows, keys work its
+  // buttons and the game gets none.
   function gameTakesKeys() {
-    return page.exitCode === null && element('message').hidden && element('request').hidden;
+    return page.exitCode === null && element('message').hidden && element('request').hidden &&
+      element('steer').hidden;
   }
 
   function onKeyDown(event) {
     startAudio();
+    if (page.steering >= 0) {
+      event.preventDefault();
+      steerWith(event.code);
+      return;
+    }
     if (!gameTakesKeys()) return;
     if (ENTERS.has(event.code) && event.altKey) {
       event.preventDefault();
@@ -120,6 +143,10 @@ var VellanorPage = (function () {
     if (NO_DEFAULT.has(event.code)) event.preventDefault();
     page.down[dik] = 1;
     page.tapped[dik] = 1;
+    // The host's keys act on a plain press, as on the desktop.
+    if (!event.repeat && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      page.events.push(EVENT_KEY_DOWN + dik);
+    }
   }
 
   function onKeyUp(event) {
@@ -207,27 +234,120 @@ var VellanorPage = (function () {
     page.padKeys = next;
   }
 
-  // --- the picture: the largest 4:3 box that fits, from a canvas a whole multiple of it ---
-  // The page's stored setting, or the player's option when there is none.
-  function wholePixels() {
-    let stored = null;
+  // --- the page's stored settings: null where none is stored (or there is no storage) ---
+  function stored(key) {
     try {
-      stored = window.localStorage.getItem(WHOLE_SETTING);
+      return window.localStorage.getItem(key);
     } catch (e) {
-      stored = null;
+      return null;
     }
-    return stored === null ? page.settings.whole : stored === '1';
   }
 
-  function setWholePixels(on) {
+  function store(key, value) {
     try {
-      window.localStorage.setItem(WHOLE_SETTING, on ? '1' : '0');
+      window.localStorage.setItem(key, value);
     } catch (e) {
       // a page without storage keeps the setting until it is closed
     }
+  }
+
+  // Whole pixels: the page's stored setting, or the player's option when there is none.
+  function wholePixels() {
+    const whole = stored(WHOLE_SETTING);
+    return whole === null ? page.settings.whole : whole === '1';
+  }
+
+  function setWholePixels(on) {
+    store(WHOLE_SETTING, on ? '1' : '0');
     layout();
   }
 
+  function hostKeysOn() {
+    return stored(HOST_KEYS_SETTING) !== '0';
+  }
+
+  // The four steering key codes ('' for none), or null when none are stored.
+  function steeringCodes() {
+    const text = stored(ARROWS_SETTING);
+    if (text === null) return null;
+    const codes = text.split(',').slice(0, ARROW_NAMES.length);
+    while (codes.length < ARROW_NAMES.length) codes.push('');
+    return codes;
+  }
+
+  // The stored choices for the host, into `out` (-1 where none is stored): the host's keys on,
+  // the steering keys' scan codes (0 for none or a key the table does not know), muted, volume.
+  function storedSettings(out) {
+    out.fill(-1);
+    const keys = stored(HOST_KEYS_SETTING);
+    if (keys !== null) out[0] = keys === '0' ? 0 : 1;
+    const codes = steeringCodes();
+    if (codes) codes.forEach((code, i) => { out[1 + i] = page.keys.get(code) || 0; });
+    const muted = stored(MUTED_SETTING);
+    if (muted !== null) out[1 + ARROW_NAMES.length] = muted === '1' ? 1 : 0;
+    const volume = Number.parseInt(stored(VOLUME_SETTING), 10);
+    if (Number.isInteger(volume) && volume >= 0) out[2 + ARROW_NAMES.length] = volume;
+  }
+
+  // A stored choice changed: the host reads them all again at its next event.
+  function settingsStored() {
+    page.events.push(EVENT_SETTINGS_STORED);
+    showSteering();
+  }
+
+  // --- the steering card: a key for each direction, taken at the next key press ---
+  function showSteering() {
+    const codes = steeringCodes() || ['', '', '', ''];
+    element('steer').querySelectorAll('[data-direction]').forEach((button) => {
+      const i = Number(button.dataset.direction);
+      const code = page.steering === i ? 'press a key' : codes[i] || 'none';
+      button.textContent = ARROW_NAMES[i] + ': ' + code;
+    });
+  }
+
+  function steerWith(code) {
+    const codes = steeringCodes() || ['', '', '', ''];
+    const i = page.steering;
+    page.steering = -1;
+    // Escape keeps the key as it was; Backspace and Delete take it away.
+    if (code !== 'Escape') {
+      codes[i] = code === 'Backspace' || code === 'Delete' || !page.keys.has(code) ? '' : code;
+      store(ARROWS_SETTING, codes.join(','));
+    }
+    settingsStored();
+  }
+
+  function watchSettings() {
+    const hostKeys = element('host-keys');
+    hostKeys.checked = hostKeysOn();
+    hostKeys.addEventListener('change', () => {
+      store(HOST_KEYS_SETTING, hostKeys.checked ? '1' : '0');
+      settingsStored();
+    });
+    const card = element('steer');
+    element('steering').addEventListener('click', () => {
+      page.down.fill(0); // the card takes the keys: none stays down behind it
+      card.hidden = false;
+      showSteering();
+    });
+    card.querySelectorAll('[data-direction]').forEach((button) => {
+      button.addEventListener('click', () => {
+        page.steering = Number(button.dataset.direction);
+        showSteering();
+      });
+    });
+    element('steer-clear').addEventListener('click', () => {
+      page.steering = -1;
+      store(ARROWS_SETTING, ',,,');
+      settingsStored();
+    });
+    element('steer-done').addEventListener('click', () => {
+      page.steering = -1;
+      card.hidden = true;
+    });
+  }
+
+  // --- the picture: the largest 4:3 box that fits, from a canvas a whole multiple of it ---
   // The picture's box for a room of CSS pixels at `ratio` device pixels each: device pixels
   // `width` x `height` in the picture's aspect, the largest that fits (with `whole`, the largest
   // whole multiple, unless none fits), and the whole multiple `backing` of the picture the
@@ -334,7 +454,7 @@ var VellanorPage = (function () {
       page.canvas.width = page.source.width * box.backing;
       page.canvas.height = page.source.height * box.backing;
       page.context = page.canvas.getContext('2d', { alpha: false });
-      drawPicture();
+      if (page.frames > 0) drawPicture(); // before the first picture there is nothing to show
     }
     const cssW = box.width / ratio;
     const cssH = box.height / ratio;
@@ -463,6 +583,19 @@ var VellanorPage = (function () {
     page.audioPath = 'script-processor';
   }
 
+  // The game's code, compiled while the page loaded (or fetched and compiled now), instantiated.
+  async function instantiateCode(imports) {
+    const early = window.VellanorEarly;
+    let compiled = early && early.code ? await early.code : null;
+    if (!compiled) {
+      const response = await fetch(CODE_FILE);
+      if (!response.ok) throw new Error(CODE_FILE + ': ' + response.status);
+      compiled = await WebAssembly.compile(await response.arrayBuffer());
+    }
+    const instance = await WebAssembly.instantiate(compiled, imports);
+    return { instance, compiled };
+  }
+
   function status(text) {
     const line = element('status');
     if (line) line.textContent = text;
@@ -482,10 +615,21 @@ var VellanorPage = (function () {
           module.addRunDependency('data');
           page.dataLoad.then((files) => {
             page.missingFiles.push(...VellanorData.store(module, files));
+            for (const file of files) {
+              if (!page.missingFiles.includes(file.name)) {
+                page.dataIndex.set(file.name, page.dataFiles.push(file.bytes) - 1);
+              }
+            }
           })
             .finally(() => module.removeRunDependency('data'));
         }],
         onAbort: (what) => status('The game stopped: ' + what),
+        instantiateWasm: (imports, receive) => {
+          instantiateCode(imports)
+            .then(({ instance, compiled }) => receive(instance, compiled))
+            .catch((e) => status('The game could not start: ' + e));
+          return {}; // the exports come through receive
+        },
       };
       page.module = module;
       return module;
@@ -500,6 +644,7 @@ var VellanorPage = (function () {
       window.matchMedia('(pointer: coarse)').addEventListener('change', layout);
       window.addEventListener('pointerdown', startAudio);
       watchControls();
+      watchSettings();
       const whole = element('whole');
       whole.checked = wholePixels();
       whole.addEventListener('change', () => setWholePixels(whole.checked));
@@ -600,9 +745,42 @@ var VellanorPage = (function () {
     },
 
     configure(whole, silent) {
+      const before = wholePixels();
       page.settings = { whole, silent };
-      element('whole').checked = wholePixels();
-      layout();
+      const now = wholePixels();
+      element('whole').checked = now;
+      if (now !== before) layout();
+    },
+
+    storedSettings,
+    // The data folder's files for the host: a name's index (-1: not there), a size, a read of
+    // `out.length` bytes from `offset` into `out`.
+    dataFile(name) {
+      const index = page.dataIndex.get(name);
+      return index === undefined ? -1 : index;
+    },
+    dataFileSize(index) {
+      return page.dataFiles[index].length;
+    },
+    dataFileRead(index, offset, out) {
+      out.set(page.dataFiles[index].subarray(offset, offset + out.length));
+      return out.length;
+    },
+    // What the host's keys did: shown (the pause) and, when `keep`, stored for the next visit.
+    hostState(muted, volume, paused, keep) {
+      const wasPaused = page.host.paused;
+      page.host = { muted, volume, paused };
+      if (keep) {
+        store(MUTED_SETTING, muted ? '1' : '0');
+        store(VOLUME_SETTING, String(volume));
+      }
+      if (paused) status(PAUSED_TEXT);
+      else if (wasPaused) status('');
+    },
+    // A file the game wrote (a screenshot), offered as a download.
+    offerFile(path) {
+      if (!page.module) return;
+      VellanorDialogs.offer(page.module.FS.readFile(path), path.slice(path.lastIndexOf('/') + 1));
     },
 
     // A request of the host's dialog entry: resolves with the answer or null (cancelled).
@@ -663,12 +841,17 @@ var VellanorPage = (function () {
         missingFiles: page.missingFiles.slice(),
         exitCode: page.exitCode,
         keysDown: Array.from(page.down).reduce((n, v) => n + v, 0),
+        muted: page.host.muted,
+        volume: page.host.volume,
+        paused: page.host.paused,
       };
     },
     pictureBox,
     pageRooms,
     frameOwed,
     wholePixelsKey: WHOLE_SETTING,
+    settingKeys: { hostKeys: HOST_KEYS_SETTING, arrows: ARROWS_SETTING, muted: MUTED_SETTING,
+      volume: VOLUME_SETTING },
     // The shown canvas's pixels of one picture pixel's block: RGBA bytes, base64.
     backingBlock(x, y) {
       if (!page.context) return null;

@@ -11,13 +11,14 @@ var VellanorData = (function () {
   const MAX_LISTED = 4096; // names further down a list are not fetched
   const DATA_NAME = /^[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}$/;
 
-  // The bytes at `url`, or null when it fails, is not found or takes longer than `ms`.
-  async function fetchBytes(url, ms) {
-    const abort = new AbortController();
+  // The bytes at `url`, or null when it fails, is not found or takes longer than `ms`. With
+  // `started` ({ response, abort }), the fetch the page began early stands for a new one.
+  async function fetchBytes(url, ms, started) {
+    const abort = started ? started.abort : new AbortController();
     const timer = setTimeout(() => abort.abort(), ms);
     try {
-      const response = await fetch(url, { signal: abort.signal });
-      if (!response.ok) return null;
+      const response = await (started ? started.response : fetch(url, { signal: abort.signal }));
+      if (!response || !response.ok) return null;
       return new Uint8Array(await response.arrayBuffer());
     } catch (e) {
       return null;
@@ -79,7 +80,9 @@ var VellanorData = (function () {
   }
 
   async function loadData() {
-    const pack = await fetchBytes(DATA_PACK, PACK_TIMEOUT_MS);
+    const early = window.VellanorEarly;
+    const started = early && early.pack ? { response: early.pack, abort: early.packAbort } : null;
+    const pack = await fetchBytes(DATA_PACK, PACK_TIMEOUT_MS, started);
     const packed = pack && unpack(pack);
     if (packed) return packed;
     const list = await fetchBytes(DATA_LIST, FILE_TIMEOUT_MS);

@@ -170,15 +170,19 @@ var VellanorDialogs = (function () {
       }
       if (now - watch.since < SAVE_SETTLED_MS) continue;
       state.saves.delete(path);
-      const bytes = state.module().FS.readFile(path);
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes]));
-      link.download = path.slice(SAVED_FOLDER.length + 1);
-      document.body.append(link);
-      link.click();
-      link.remove();
-      state.downloads.push(link.download);
+      offer(state.module().FS.readFile(path), path.slice(SAVED_FOLDER.length + 1));
     }
+  }
+
+  // Offers `bytes` as a download called `name`.
+  function offer(bytes, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes]));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    state.downloads.push(name);
   }
 
   return {
@@ -197,6 +201,7 @@ var VellanorDialogs = (function () {
         default: return Promise.resolve(null);
       }
     },
+    offer,
     shown: () => state.shown,
     downloads: () => state.downloads.slice(),
   };

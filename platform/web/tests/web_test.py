@@ -616,6 +616,121 @@ GAMEPAD = """
 """
 
 
+def host_keys(driver, port, ref, work):
+    """The desktop's own keys on the page: mute and volume (kept for the next visit), pause, a
+    screenshot offered as a PNG download, the keys turned off, and a steering key of the
+    player's choice."""
+    cases = []
+    stored = "return localStorage.getItem(VellanorPage.settingKeys[arguments[0]])"
+
+    def fresh_page():
+        open_page(driver, port)
+        driver.execute_script("localStorage.clear()")
+        open_page(driver, port)
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+
+    def sound_keys():
+        fresh_page()
+        table = [  # key pressed -> muted, volume, as shown and as stored
+            ("-", False, 9), ("=", False, 10), ("=", False, 10), ("m", True, 10),
+            ("m", False, 10), ("m", True, 10), ("-", False, 9)]
+        for key, muted, volume in table:
+            tap(driver, key)
+            wait_for(lambda: (state(driver)["muted"], state(driver)["volume"]) == (muted, volume),
+                     f"after {key!r}: muted, volume {state(driver)['muted']}, "
+                     f"{state(driver)['volume']}, wanted {muted}, {volume}")
+            kept = (driver.execute_script(stored, "muted"), driver.execute_script(stored, "volume"))
+            if kept != ("1" if muted else "0", str(volume)):
+                raise Failure(f"after {key!r} the page stores {kept}")
+        tap(driver, "m")
+        wait_for(lambda: state(driver)["muted"], "M did not mute")
+        open_page(driver, port)
+        wait_for(lambda: (state(driver)["muted"], state(driver)["volume"]) == (True, 9),
+                 f"the next visit is not muted at 9: {state(driver)['muted']}, "
+                 f"{state(driver)['volume']}")
+    cases.append(("M mutes and unmutes, - and = set the volume between 0 and 10, kept for "
+                  "the next visit", sound_keys))
+
+    def pause_keys():
+        fresh_page()
+        for press, go_on in [("p", "p"), (Keys.PAUSE, Keys.PAUSE), ("p", Keys.PAUSE)]:
+            tap(driver, press)
+            wait_for(lambda: state(driver)["paused"], f"{press!r} did not pause")
+            frames, skipped = state(driver)["frames"], state(driver)["skipped"]
+            wait_for(lambda: state(driver)["skipped"] >= skipped + 10,
+                     "the game does not run its frames while paused")
+            if state(driver)["frames"] != frames:
+                raise Failure(f"frames were shown while paused by {press!r}")
+            if "P to go on" not in driver.find_element(By.ID, "status").text:
+                raise Failure("the page does not say it is paused")
+            tap(driver, go_on)
+            wait_for(lambda: not state(driver)["paused"], f"{go_on!r} did not go on")
+            frames_advance(driver)
+    cases.append(("P and Pause pause the game as losing the focus does, and go on", pause_keys))
+
+    def screenshot_key():
+        downloads = os.path.join(work, "screenshots")
+        os.makedirs(downloads)
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                               {"behavior": "allow", "downloadPath": downloads})
+        fresh_page()
+        tap(driver, Keys.F12)
+        saved = os.path.join(downloads, "vellanor-0001.png")
+        wait_for(lambda: os.path.exists(saved) and "vellanor-0001.png" in
+                 state(driver)["downloads"], "no screenshot was offered")
+        wait_for(lambda: os.path.getsize(saved) > 0 and
+                 not os.path.exists(saved + ".crdownload"), "the screenshot was not written")
+        with open(saved, "rb") as f:
+            rows = png_rows(f.read())
+        if (len(rows[0]), len(rows)) != (640, 480):
+            raise Failure(f"the screenshot is {len(rows[0])} x {len(rows)}")
+        x, y, w, h = INSTRUCTIONS
+        got = b"".join(bytes(p) for row in rows[y:y + h] for p in row[x:x + w])
+        differ = differing_pixels(got, bmp_region(ref(1), INSTRUCTIONS))
+        if differ != 0:
+            raise Failure(f"{differ} pixels of the screenshot differ from the replay's frame")
+        tap(driver, Keys.F12)
+        wait_for(lambda: "vellanor-0002.png" in state(driver)["downloads"],
+                 "a second F12 offered no second screenshot")
+    cases.append(("F12 offers the picture as a PNG download, pixel for pixel the replay's",
+                  screenshot_key))
+
+    def keys_off():
+        fresh_page()
+        driver.find_element(By.ID, "host-keys").click()
+        if driver.execute_script(stored, "hostKeys") != "0":
+            raise Failure("the page did not store the host's keys off")
+        for key in ["m", "-", "p"]:
+            tap(driver, key)
+        frames_advance(driver)
+        got = (state(driver)["muted"], state(driver)["volume"], state(driver)["paused"])
+        if got != (False, 10, False):
+            raise Failure(f"with the host's keys off M, - and P gave {got}")
+        open_page(driver, port)
+        if driver.find_element(By.ID, "host-keys").is_selected():
+            raise Failure("the next visit has the host's keys on again")
+        driver.execute_script("localStorage.clear()")
+    cases.append(("the header's box turns the host's keys off, kept for the next visit",
+                  keys_off))
+
+    def steering_key():
+        fresh_page()
+        driver.find_element(By.ID, "steering").click()
+        driver.find_element(By.CSS_SELECTOR, "#steer [data-direction='2']").click()
+        tap(driver, "d")
+        if driver.execute_script(stored, "arrows") != ",,KeyD,":
+            raise Failure(f"the page stores {driver.execute_script(stored, 'arrows')!r}")
+        driver.find_element(By.ID, "steer-done").click()
+        tap(driver, Keys.SPACE)
+        shows(driver, ref(3), MAZE_ROWS, "the first play frame after Space")
+        tap(driver, "d")
+        shows(driver, ref("moved"), START_TILE, "the bee's start tile after D")
+        driver.execute_script("localStorage.clear()")
+    cases.append(("a steering key chosen in the page moves the bee as its arrow does",
+                  steering_key))
+    return cases
+
+
 def gamepad(driver, port, ref, hold):
     """A gamepad of the standard mapping plays as the desktop's: A starts, the stick steers, B
     is Escape."""
@@ -772,7 +887,9 @@ def requesters(driver, web, work):
             for suffix in ("js", "wasm"):
                 with open(os.path.join(probe, f"vellanor-web-requesters-page.{suffix}"), "rb") as f:
                     replaced[f"vellanor-web-requesters-page.{suffix}"] = f.read()
+            # The probe stands for the game: its code is what the page compiles from the start.
             replaced["vellanor.js"] = replaced["vellanor-web-requesters-page.js"]
+            replaced["vellanor.wasm"] = replaced["vellanor-web-requesters-page.wasm"]
             server = serve.serve(web, replaced=replaced)
             downloads = os.path.join(work, "downloads-" + str(len(os.listdir(work))))
             os.makedirs(downloads)
@@ -885,7 +1002,8 @@ def main():
         for name, body in (bad_data(driver, bad.server_port, ref_bad) +
                            requesters(driver, args.web, work)):
             cases.run(name, body)
-        later = (fill(driver, good.server_port, ref) + touch_play(driver, good.server_port, ref, hold)
+        later = (host_keys(driver, good.server_port, ref, work) + fill(driver, good.server_port, ref)
+                 + touch_play(driver, good.server_port, ref, hold)
                  + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
                  + offline(driver, args.web, ref))
         for name, body in later:
