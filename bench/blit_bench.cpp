@@ -1,7 +1,9 @@
 // Keyed sprites beside their floor, a copy of the same bytes: one 32 x 32 sprite, and a frame of
 // 1000 of them beside the same rectangles copied row by row, at 16 and 32 bits; and the
-// background's one-block copy beside the C library's memcpy of the same bytes.
+// background's one-block copy beside the C library's memcpy of the same bytes, and the large
+// copy at chosen distances between source and target.
 #include "bench/side_by_side.h"
+#include "runtime/screen/blit_kernels.h"
 #include "runtime/screen/surface.h"
 
 #include <benchmark/benchmark.h>
@@ -105,5 +107,23 @@ void BM_BackgroundCopy(benchmark::State& state) {
     surface_release(target);
 }
 BENCHMARK(BM_BackgroundCopy)->ArgName("depth")->Arg(16)->Arg(32);
+
+// The blitter's large copy of 614 KB (a 16-bit screen) beside memcpy with the target a given
+// number of bytes past the source within a page: where the two surfaces' allocations fall
+// decides it, and at distances of 1 to 63 bytes some processors' string move is many times
+// slower than a vector copy.
+void BM_LargeCopyAtPageDistance(benchmark::State& state) {
+    const auto distance = static_cast<size_t>(state.range(0));
+    const size_t bytes = size_t{W} * H * 2, page = 4096;
+    std::vector<uint8_t> memory(2 * bytes + 3 * page, 7);
+    uint8_t* source = memory.data() + (page - reinterpret_cast<uintptr_t>(memory.data()) % page);
+    uint8_t* target = source + bytes + page + distance;
+    const BlitKernels& kernels = blit_kernels();
+    run_side_by_side(
+        state, 4, 1, [&] { kernels.copy(target, source, bytes); },
+        [&] { std::memcpy(target, source, bytes); });
+    benchmark::DoNotOptimize(target);
+}
+BENCHMARK(BM_LargeCopyAtPageDistance)->ArgName("distance")->Arg(0)->Arg(16)->Arg(100);
 
 } // namespace

@@ -65,15 +65,18 @@ TEST(BlitKernels, ScalarKeepsTheTargetExactlyWhereThePixelIsZero) {
 
 TEST(BlitKernels, EveryCopyMatchesMemcpyAndStaysInItsBytes) {
     std::mt19937 rng(3);
-    std::vector<uint8_t> source(1100);
-    for (uint8_t& b : source) b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> memory(3 * 4096);
+    for (uint8_t& b : memory) b = static_cast<uint8_t>(rng());
     for (const BlitKernels* const* set = blit_kernels_available(); *set; ++set) {
         for (size_t bytes : {size_t{0}, size_t{1}, size_t{63}, size_t{257}, size_t{1024}}) {
-            for (size_t offset : {size_t{0}, size_t{3}}) {
-                std::vector<uint8_t> expected(source.size() + 8, 0xA5), got = expected;
-                std::memcpy(expected.data() + offset, source.data() + offset, bytes);
-                (*set)->copy(got.data() + offset, source.data() + offset, bytes);
-                ASSERT_EQ(got, expected) << (*set)->name << " " << bytes << " at " << offset;
+            // The target a page and `distance` bytes past the source: the same place in a
+            // page, an odd distance, and short ones that the string move hands to the C library.
+            for (size_t distance : {size_t{0}, size_t{3}, size_t{16}, size_t{63}, size_t{64}}) {
+                std::vector<uint8_t> expected = memory, got = memory;
+                const size_t from = 5, to = from + 4096 + distance;
+                std::memcpy(expected.data() + to, expected.data() + from, bytes);
+                (*set)->copy(got.data() + to, got.data() + from, bytes);
+                ASSERT_EQ(got, expected) << (*set)->name << " " << bytes << " at " << distance;
             }
         }
     }

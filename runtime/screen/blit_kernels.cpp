@@ -125,9 +125,20 @@ inline void keyed_sse2(uint8_t* target, const uint8_t* source, int32_t count) {
 
 // A large copy by the processor's string move, which processors since about 2012 run at the
 // full width of their caches, as the C libraries that use it for such sizes do; a C library
-// whose memcpy takes another way (as under Wine) is not asked.
+// whose memcpy takes another way (as under Wine) is not asked. Where the target lies 1 to 63
+// bytes past the source within a 4 KiB page, some processors (AMD's with fast short string
+// moves among them) run the string move ten to twenty times slower than a vector copy, so
+// such a pair goes to the C library's copy instead.
 #if defined(__GNUC__) || defined(__clang__)
+constexpr uintptr_t SLOW_STRING_MOVE_DISTANCE = 64;
+
 void copy_string_move(uint8_t* target, const uint8_t* source, size_t bytes) {
+    const uintptr_t distance =
+        (reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(source)) & 4095;
+    if (distance != 0 && distance < SLOW_STRING_MOVE_DISTANCE) {
+        std::memcpy(target, source, bytes);
+        return;
+    }
     __asm__ volatile("rep movsb" : "+D"(target), "+S"(source), "+c"(bytes) : : "memory");
 }
 #else
