@@ -53,6 +53,9 @@ def page_file(root, url_path):
 class Handler(http.server.BaseHTTPRequestHandler):
     timeout = IDLE_S
     protocol_version = "HTTP/1.1"
+    # The headers and the body go out in two writes: without this the body waits for the
+    # browser's delayed acknowledgement of the headers, 40 ms on a kept connection.
+    disable_nagle_algorithm = True
 
     def __init__(self, *args, root, idle_s=IDLE_S, missing=(), damaged=(), replaced=None,
                  stalled=(), **kwargs):

@@ -776,12 +776,14 @@ def offline(driver, web, ref):
         finally:
             server.shutdown()
             server.server_close()
-        driver.get("about:blank")
-        driver.get(url)
-        wait_for(lambda: state(driver)["frames"] > 0, "the page shows no frame offline")
-        shows(driver, ref(1), INSTRUCTIONS, "the instructions offline")
-        if state(driver)["missingFiles"]:
-            raise Failure(f"files missing offline: {state(driver)['missingFiles'][:5]}")
+        # The cached files answer with a query on the address too.
+        for address in (url, url + "?from=home"):
+            driver.get("about:blank")
+            driver.get(address)
+            wait_for(lambda: state(driver)["frames"] > 0, f"{address} shows no frame offline")
+            shows(driver, ref(1), INSTRUCTIONS, "the instructions offline")
+            if state(driver)["missingFiles"]:
+                raise Failure(f"files missing offline: {state(driver)['missingFiles'][:5]}")
 
     def new_build():
         emulate(driver, 1100, 900, False)
@@ -811,7 +813,7 @@ def offline(driver, web, ref):
         finally:
             server.shutdown()
             server.server_close()
-    return [("a second load with the server stopped plays", body),
+    return [("a second load with the server stopped plays, with a query on the address too", body),
             ("a new build replaces the cached files", new_build)]
 
 
