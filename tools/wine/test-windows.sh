@@ -11,5 +11,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vellanor-wine-XXXXXX")
 trap 'wine_prefix_remove "$work"' EXIT
 wine_prefix_use "$work"
 wine_prefix_ready
+
+# Wine registers a prefix's sound devices at the first DirectSound use in it, and first uses in
+# several processes at once race: now and then one of them finds no device and its DirectSound
+# cannot be made. One use alone, before the parallel tests, registers them; a failure here is
+# left to the tests themselves to report.
+first_sound_use() {
+    "$source_dir/tools/wine/wine-run" "$source_dir/$1/platform/win32/tests/vellanor_tests.exe" \
+        --gtest_filter=Win32DirectSound.TwoSlotsPlayTogether >/dev/null 2>&1 || true
+}
+
+first_sound_use build-windows-x86
 (cd "$source_dir/build-windows-x86" && ctest --output-on-failure -j "$jobs")
+first_sound_use build-windows-x64
 (cd "$source_dir/build-windows-x64" && ctest --output-on-failure -j "$jobs" -E wine_e2e)
