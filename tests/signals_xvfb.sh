@@ -33,14 +33,9 @@ await_box() {
     done
 }
 
-# Sends SIGNAL to the game, which must end with code 0, leaving none of PIDS running.
-signal_ends_game() {
-    local signal=$1 what=$2 pids=$3 rc pid state
-    kill -"$signal" "$game_pid"
-    wait_exit "$game_pid"; rc=$?
-    [[ $rc -eq 124 ]] && fail "$what: the game ignored SIG$signal"
-    game_pid=
-    [[ $rc -eq 0 ]] || fail "$what: SIG$signal ended the game with code $rc"
+# Waits until none of PIDS runs; WHAT names the case when one outlives the bound.
+await_ended() {
+    local what=$1 pids=$2 pid state
     local end=$((SECONDS + XVFB_BOUND))
     for pid in $pids; do
         # Ended processes may stay zombies until their new parent reaps them.
@@ -49,16 +44,33 @@ signal_ends_game() {
             sleep "$XVFB_POLL"
         done
     done
-    echo "ok: SIG$signal $what ends the game with code 0, nothing left behind"
 }
 
-for signal in TERM INT HUP; do
+# Starts the game with no display driver, so that it shows its start-up box; sets game_pid
+# and box (the box's processes).
+start_with_box() {
     (cd "$build" && SDL_VIDEODRIVER=bogus SDL_AUDIODRIVER=dummy exec "$game" --window) \
         >"$work/game.log" 2>&1 &
     game_pid=$!
     await_box
     box=$(descendants "$game_pid")
     [[ -n "$box" ]] || fail "the box has no process of its own"
+}
+
+# Sends SIGNAL to the game, which must end with code 0, leaving none of PIDS running.
+signal_ends_game() {
+    local signal=$1 what=$2 pids=$3 rc
+    kill -"$signal" "$game_pid"
+    wait_exit "$game_pid"; rc=$?
+    [[ $rc -eq 124 ]] && fail "$what: the game ignored SIG$signal"
+    game_pid=
+    [[ $rc -eq 0 ]] || fail "$what: SIG$signal ended the game with code $rc"
+    await_ended "$what" "$pids"
+    echo "ok: SIG$signal $what ends the game with code 0, nothing left behind"
+}
+
+for signal in TERM INT HUP; do
+    start_with_box
     signal_ends_game "$signal" "with the message box up" "$box"
     end=$((SECONDS + XVFB_BOUND))
     while xwininfo -root -tree 2>/dev/null | grep -q '"Error"'; do
@@ -68,22 +80,11 @@ for signal in TERM INT HUP; do
 done
 
 # Killed outright, the game cannot end the box itself: the box goes with it all the same.
-(cd "$build" && SDL_VIDEODRIVER=bogus SDL_AUDIODRIVER=dummy exec "$game" --window) \
-    >"$work/game.log" 2>&1 &
-game_pid=$!
-await_box
-box=$(descendants "$game_pid")
-[[ -n "$box" ]] || fail "the box has no process of its own"
+start_with_box
 kill -KILL "$game_pid"
 wait "$game_pid" 2>/dev/null
 game_pid=
-end=$((SECONDS + XVFB_BOUND))
-for pid in $box; do
-    while state=$(ps -o stat= -p "$pid") && [[ "$state" != Z* ]]; do
-        ((SECONDS < end)) || fail "SIGKILL: the box's process $pid outlived the game ($state)"
-        sleep "$XVFB_POLL"
-    done
-done
+await_ended "SIGKILL" "$box"
 echo "ok: SIGKILL with the message box up takes the box with the game"
 
 for signal in TERM INT HUP; do
