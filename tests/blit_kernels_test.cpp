@@ -2,6 +2,7 @@
 // blocks of every pixel width and of row lengths past two AVX2 steps and an odd tail, and every
 // set's plain copy against memcpy.
 #include "runtime/screen/blit_kernels.h"
+#include "runtime/screen/vector_support.h"
 
 #include <gtest/gtest.h>
 
@@ -63,23 +64,31 @@ TEST(BlitKernels, ScalarKeepsTheTargetExactlyWhereThePixelIsZero) {
     }
 }
 
-TEST(BlitKernels, EveryCopyMatchesMemcpyAndStaysInItsBytes) {
+// Each copy against memcpy: sizes below, at and past the vector copy's four-vector step, the
+// target a page and `distance` bytes past the source (the same place in a page, an odd
+// distance, and short ones that the string move hands to the C library) at two alignments.
+template <typename Copy> void expect_copies_match_memcpy(const char* name, Copy copy) {
     std::mt19937 rng(3);
-    std::vector<uint8_t> memory(3 * 4096);
+    std::vector<uint8_t> memory(4 * 4096);
     for (uint8_t& b : memory) b = static_cast<uint8_t>(rng());
-    for (const BlitKernels* const* set = blit_kernels_available(); *set; ++set) {
-        for (size_t bytes : {size_t{0}, size_t{1}, size_t{63}, size_t{257}, size_t{1024}}) {
-            // The target a page and `distance` bytes past the source: the same place in a
-            // page, an odd distance, and short ones that the string move hands to the C library.
-            for (size_t distance : {size_t{0}, size_t{3}, size_t{16}, size_t{63}, size_t{64}}) {
+    for (size_t bytes : {0, 1, 63, 127, 128, 161, 257, 1024, 4001}) {
+        for (size_t distance : {0, 3, 16, 63, 64}) {
+            for (size_t from : {5, 32}) {
                 std::vector<uint8_t> expected = memory, got = memory;
-                const size_t from = 5, to = from + 4096 + distance;
+                const size_t to = from + 4096 + distance;
                 std::memcpy(expected.data() + to, expected.data() + from, bytes);
-                (*set)->copy(got.data() + to, got.data() + from, bytes);
-                ASSERT_EQ(got, expected) << (*set)->name << " " << bytes << " at " << distance;
+                copy(got.data() + to, got.data() + from, bytes);
+                ASSERT_EQ(got, expected)
+                    << name << " " << bytes << " at " << distance << "+" << from;
             }
         }
     }
+}
+
+TEST(BlitKernels, EveryCopyMatchesMemcpyAndStaysInItsBytes) {
+    for (const BlitKernels* const* set = blit_kernels_available(); *set; ++set)
+        expect_copies_match_memcpy((*set)->name, (*set)->copy);
+    if (vector_support().avx2) expect_copies_match_memcpy("avx2 vectors", blit_copy_vectors_avx2);
 }
 
 } // namespace

@@ -145,11 +145,62 @@ void copy_string_move(uint8_t* target, const uint8_t* source, size_t bytes) {
 constexpr auto copy_string_move = copy_scalar;
 #endif
 
+VECTOR_TARGET_AVX2 inline __m256i load(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+VECTOR_TARGET_AVX2 inline void store(uint8_t* p, __m256i v) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// A large copy in 32-byte vectors, four a step, stored at the target's aligned addresses: for
+// processors whose string move is slow (no ERMS, as AMD's before Zen 3), where it runs at about
+// half a vector copy's speed. Short copies go to the C library.
+VECTOR_TARGET_AVX2 void copy_vectors_avx2(uint8_t* target, const uint8_t* source, size_t bytes) {
+    constexpr size_t WIDTH = 32, STEP = 4 * WIDTH;
+    if (bytes < STEP) {
+        std::memcpy(target, source, bytes);
+        return;
+    }
+    // The first vector stored unaligned, then on from the target's next vector boundary; the
+    // last vector stored unaligned at the very end (rewriting some bytes with the same values).
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), load(source));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + bytes - WIDTH),
+                        load(source + bytes - WIDTH));
+    const size_t skip = WIDTH - (reinterpret_cast<uintptr_t>(target) & (WIDTH - 1));
+    target += skip;
+    source += skip;
+    bytes -= skip;
+    for (; bytes >= STEP; bytes -= STEP, target += STEP, source += STEP) {
+        const __m256i a = load(source), b = load(source + WIDTH), c = load(source + 2 * WIDTH),
+                      d = load(source + 3 * WIDTH);
+        store(target, a);
+        store(target + WIDTH, b);
+        store(target + 2 * WIDTH, c);
+        store(target + 3 * WIDTH, d);
+    }
+    for (; bytes >= WIDTH; bytes -= WIDTH, target += WIDTH, source += WIDTH)
+        store(target, load(source));
+    _mm256_zeroupper();
+}
+
+// The large copy: the string move where it is fast, else the vector copy (or, without AVX2, the
+// C library's).
+void copy_large_sse2(uint8_t* target, const uint8_t* source, size_t bytes) {
+    if (vector_support().fast_string_move) return copy_string_move(target, source, bytes);
+    std::memcpy(target, source, bytes);
+}
+
+void copy_large_avx2(uint8_t* target, const uint8_t* source, size_t bytes) {
+    if (vector_support().fast_string_move) return copy_string_move(target, source, bytes);
+    copy_vectors_avx2(target, source, bytes);
+}
+
 const BlitKernels sse2_kernels{
     "sse2",
     {nullptr, keyed_block<keyed_sse2<Lanes8>>, keyed_block<keyed_sse2<Lanes16>>,
      keyed_block<keyed_scalar24>, keyed_block<keyed_sse2<Lanes32>>},
-    copy_string_move,
+    copy_large_sse2,
 };
 
 // AVX2: 32 bytes a step; a rest of 16 bytes or more takes one 16-byte step. A source lane of 0
@@ -180,11 +231,20 @@ VECTOR_TARGET_AVX2 inline void keyed_avx2(uint8_t* target, const uint8_t* source
     keyed_scalar<Pixel>(target + at, source + at, count - i);
 }
 
+constexpr int32_t PREFETCH_ROWS = 4;
 // The rows of a block in AVX2, the upper halves cleared before returning to legacy SSE code.
 template <typename Lanes> VECTOR_TARGET_AVX2 void keyed_block_avx2(const KeyedBlock& b) {
     uint8_t* to = b.target;
     const uint8_t* from = b.source;
-    for (int32_t r = 0; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch)
+    const size_t last = static_cast<size_t>(b.columns) * sizeof(typename Lanes::Pixel) - 1;
+    const size_t ahead = PREFETCH_ROWS * b.target_pitch;
+    int32_t r = 0;
+    for (; r + PREFETCH_ROWS < b.rows; ++r, to += b.target_pitch, from += b.source_pitch) {
+        _mm_prefetch(reinterpret_cast<const char*>(to + ahead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(to + ahead + last), _MM_HINT_T0);
+        keyed_avx2<Lanes>(to, from, b.columns);
+    }
+    for (; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch)
         keyed_avx2<Lanes>(to, from, b.columns);
     _mm256_zeroupper();
 }
@@ -193,7 +253,7 @@ const BlitKernels avx2_kernels{
     "avx2",
     {nullptr, keyed_block_avx2<Lanes8>, keyed_block_avx2<Lanes16>, keyed_block<keyed_scalar24>,
      keyed_block_avx2<Lanes32>},
-    copy_string_move,
+    copy_large_avx2,
 };
 
 // AVX-512: 64 bytes a step, stored only at the lanes whose source pixel is not 0, so the target
@@ -225,12 +285,20 @@ const BlitKernels avx512_kernels{
     "avx512",
     {nullptr, keyed_block_avx512<Lanes8>, keyed_block_avx512<Lanes16>, keyed_block<keyed_scalar24>,
      keyed_block_avx512<Lanes32>},
-    copy_string_move,
+    copy_large_avx2,
 };
 
 #endif // VECTOR_SSE2_BASELINE
 
 } // namespace
+
+void blit_copy_vectors_avx2(uint8_t* target, const uint8_t* source, size_t bytes) {
+#ifdef VECTOR_SSE2_BASELINE
+    copy_vectors_avx2(target, source, bytes);
+#else
+    std::memcpy(target, source, bytes);
+#endif
+}
 
 const BlitKernels* const* blit_kernels_available() {
     static const BlitKernels* const scalar_only[] = {&scalar_kernels, nullptr};

@@ -27,6 +27,10 @@ struct BlitKernels {
     void (*copy)(uint8_t* target, const uint8_t* source, size_t bytes);
 };
 
+// The AVX2 copy that the vector sets' `copy` takes where the processor's string move is slow:
+// named here so that tests run it on any processor with AVX2 (vector_support().avx2).
+void blit_copy_vectors_avx2(uint8_t* target, const uint8_t* source, size_t bytes);
+
 // The fastest set this processor runs (chosen once).
 const BlitKernels& blit_kernels();
 // Every set this processor runs, scalar first, ended by null: for tests and benchmarks.

@@ -25,8 +25,9 @@
 
 struct VectorSupport {
     bool sse2;
-    bool avx2;   // the processor has it and the system saves its registers
-    bool avx512; // AVX-512 F and BW (masked stores of 8 to 32-bit lanes), registers saved
+    bool avx2;             // the processor has it and the system saves its registers
+    bool avx512;           // AVX-512 F and BW (masked stores of 8 to 32-bit lanes), registers saved
+    bool fast_string_move; // ERMS: `rep movsb` runs at the caches' full width
 };
 
 // What the running processor offers; all false on processors without x86 vectors.
