@@ -253,6 +253,15 @@ inline __m128i load128(const void* p) {
 inline void store128(void* p, __m128i v) {
     _mm_storeu_si128(static_cast<__m128i*>(p), v);
 }
+// Asks for a row's first and last cache lines a few rows ahead of the one being worked: small
+// blocks scattered over a large target otherwise wait for each row's lines in turn.
+constexpr int32_t PREFETCH_ROWS = 4;
+
+inline void prefetch_row(const void* row, int64_t last_byte) {
+    _mm_prefetch(static_cast<const char*>(row), _MM_HINT_T0);
+    _mm_prefetch(static_cast<const char*>(row) + last_byte, _MM_HINT_T0);
+}
+
 inline __m128i load_mask8(const uint8_t* mask) { // eight mask bytes as 16-bit lanes
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask)),
                              _mm_setzero_si128());
@@ -538,7 +547,12 @@ inline int32_t steps32(const FxBlock& b, Step step) {
     const uint8_t* shape = b.shape;
     const int64_t target_pitch = b.target_pitch / 4, work_pitch = b.work_pitch / 4;
     const int64_t shape_pitch = b.shape_pitch;
+    const int64_t last_byte = int64_t{done} * 4 - 1;
     for (int32_t r = b.rows; r > 0; --r) {
+        if (r > PREFETCH_ROWS) {
+            prefetch_row(target + PREFETCH_ROWS * target_pitch, last_byte);
+            if (work) prefetch_row(work + PREFETCH_ROWS * work_pitch, last_byte);
+        }
         for (int32_t i = 0; i < done; i += 4) {
             const __m128i in = load128(target + i);
             const Step32 s = step(in, shape, i);
@@ -810,7 +824,12 @@ FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
     const uint8_t* shape = b.shape;
     const int64_t target_pitch = b.target_pitch / 2, work_pitch = b.work_pitch / 2;
     const int64_t shape_pitch = b.shape_pitch;
+    const int64_t last_byte = int64_t{done} * 2 - 1;
     for (int32_t r = b.rows; r > 0; --r) {
+        if (r > PREFETCH_ROWS) {
+            prefetch_row(target + PREFETCH_ROWS * target_pitch, last_byte);
+            if (work) prefetch_row(work + PREFETCH_ROWS * work_pitch, last_byte);
+        }
         for (int32_t i = 0; i < done; i += 16) {
             const __m256i in = load256(target + i);
             const Step16 s = step(in, shape, i);
