@@ -22,8 +22,8 @@ struct BlitKernels {
     const char* name;
     KeyedBlockCopy keyed[5]; // by bytes per pixel: 1, 2, 3 and 4 (0 unused)
     // Copies a large block of `bytes` bytes that do not overlap (a whole surface), by the
-    // processor's own string move rather than the C library's memcpy, whose speed at such
-    // sizes differs from one system library to another.
+    // processor's own string move where it is fast, else by vectors, rather than the C
+    // library's memcpy, whose speed at such sizes differs from one system library to another.
     void (*copy)(uint8_t* target, const uint8_t* source, size_t bytes);
 };
 
