@@ -45,11 +45,11 @@ VectorSupport ask_processor() {
     if (highest >= 7) {
         __cpuidex(regs, 7, 0);
         fast_string_move = (regs[1] & (1 << 9)) != 0;
-    }
-    if (highest >= 7 && (saved & 6) == 6) {
-        avx2 = (regs[1] & (1 << 5)) != 0;
-        avx512 = avx2 && (regs[1] & (1 << 16)) != 0 && (regs[1] & (1 << 30)) != 0 &&
-                 (saved & 0xE0) == 0xE0;
+        if ((saved & 6) == 6) {
+            avx2 = (regs[1] & (1 << 5)) != 0;
+            avx512 = avx2 && (regs[1] & (1 << 16)) != 0 && (regs[1] & (1 << 30)) != 0 &&
+                     (saved & 0xE0) == 0xE0;
+        }
     }
     return {sse2, avx2, avx512, fast_string_move};
 }
