@@ -1,6 +1,7 @@
 // The effects' kernels over a full 640 x 480 screen at 16 and 32 bits, each beside the plain
 // scalar reference of the same kernel; the whole effect calls on a headless display; small
-// effects per pixel beside a whole-screen call; and buffered drawing's cost beside none.
+// effects per pixel beside a whole-screen call and beside copies of the same blocks; and
+// buffered drawing's cost beside none.
 #include "bench/side_by_side.h"
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -217,6 +219,18 @@ void call_arguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_FxCall)->Apply(call_arguments);
 
+constexpr int32_t COUNT = 300; // small effects a frame
+
+// The top left corners of COUNT small blocks at places over the screen, the same every run.
+std::vector<std::pair<int32_t, int32_t>> small_places() {
+    std::mt19937 rng(13);
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (int32_t i = 0; i < COUNT; ++i)
+        at.emplace_back(static_cast<int32_t>(rng() % (W - SMALL)),
+                        static_cast<int32_t>(rng() % (H - SMALL)));
+    return at;
+}
+
 // 300 small effects at places over the screen, per pixel, beside one whole-screen call per pixel.
 void BM_FxSmallBesideWhole(benchmark::State& state) {
     const auto effect = static_cast<Effect>(state.range(0));
@@ -225,12 +239,7 @@ void BM_FxSmallBesideWhole(benchmark::State& state) {
         state.SkipWithError("no display or sprites");
         return;
     }
-    constexpr int32_t COUNT = 300;
-    std::mt19937 rng(13);
-    std::vector<std::pair<int32_t, int32_t>> at;
-    for (int32_t i = 0; i < COUNT; ++i)
-        at.emplace_back(static_cast<int32_t>(rng() % (W - SMALL)),
-                        static_cast<int32_t>(rng() % (H - SMALL)));
+    const std::vector<std::pair<int32_t, int32_t>> at = small_places();
     fx_set_light_tint(3, -5, 7);
     // Per pixel: the small calls cover COUNT blocks, the whole call W x H pixels; the helper's
     // unit is a pixel of the small calls, so the whole call runs as often as it covers as many.
@@ -252,6 +261,39 @@ void BM_FxSmallBesideWhole(benchmark::State& state) {
     screen_close();
 }
 BENCHMARK(BM_FxSmallBesideWhole)->Apply(call_arguments);
+
+// The same 300 small effects beside the same blocks' rows copied with memcpy from a 32 x 32
+// source into the drawing target: the lines those places touch, which a whole-screen call
+// (above) streams fewer of per pixel.
+void BM_FxSmallBesideBlockCopies(benchmark::State& state) {
+    const auto effect = static_cast<Effect>(state.range(0));
+    const auto depth = static_cast<int32_t>(state.range(1));
+    if (!open_effects_display(depth)) {
+        state.SkipWithError("no display or sprites");
+        return;
+    }
+    const std::vector<std::pair<int32_t, int32_t>> at = small_places();
+    Surface& target = *display_state().back_buffer;
+    const size_t row_bytes = static_cast<size_t>(SMALL) * (depth / 8);
+    std::vector<uint8_t> block(row_bytes * SMALL, 0x5A);
+    fx_set_light_tint(3, -5, 7);
+    run_side_by_side(
+        state, 1, double{COUNT} * SMALL * SMALL,
+        [&] {
+            for (const auto& [x, y] : at) call_effect(effect, 3, 4, x, y, SMALL, SMALL);
+        },
+        [&] {
+            for (const auto& [x, y] : at) {
+                uint8_t* to = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch +
+                              static_cast<ptrdiff_t>(x) * (depth / 8);
+                for (int32_t r = 0; r < SMALL; ++r, to += target.pitch)
+                    std::memcpy(to, block.data() + r * row_bytes, row_bytes);
+            }
+        });
+    fx_set_light_tint(0, 0, 0);
+    screen_close();
+}
+BENCHMARK(BM_FxSmallBesideBlockCopies)->Apply(call_arguments);
 
 // A frame of 10 small effects in buffered drawing (begin, the effects, end) beside the same 10
 // effects unbuffered; fixed_us is what buffered drawing adds to the frame, memcpy_us what one

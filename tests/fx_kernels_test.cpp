@@ -139,7 +139,7 @@ TEST(FxKernelSets, EveryBlockFormMatchesTheScalarOneInPlaceAndStaged) {
     for (const FxKernels* const* set = fx_kernels_available(); *set; ++set) {
         for (int32_t depth : {16, 32}) {
             for (bool staged : {false, true}) {
-                for (int32_t width : {1, 17, 32, MAX_ROW}) {
+                for (int32_t width : {1, 17, 32, 35, MAX_ROW}) {
                     const BlockRows rows = random_block(rng);
                     auto run = [&](const FxKernels& k, BlockRows r) {
                         const FxBlockKernels& b = *fx_block_kernels(k, depth);

@@ -253,6 +253,8 @@ inline __m128i load128(const void* p) {
 inline void store128(void* p, __m128i v) {
     _mm_storeu_si128(static_cast<__m128i*>(p), v);
 }
+constexpr int32_t SPRITE_COLUMNS = 32; // the usual sprite's width, whose rows get unrolled steps
+
 // Asks for a row's first and last cache lines a few rows ahead of the one being worked: small
 // blocks scattered over a large target otherwise wait for each row's lines in turn.
 constexpr int32_t PREFETCH_ROWS = 4;
@@ -537,23 +539,24 @@ struct Step32 {
 
 // The whole 4-pixel steps of every row of a 32-bit block, as the 16-bit AVX2 steps below: each
 // result straight into the target and, when staged, the work row.
-template <bool every_pixel = false, typename Step>
-inline int32_t steps32(const FxBlock& b, Step step) {
-    const int32_t done = b.width & ~3;
-    if (done == 0) return 0;
+// The rows' steps over `done` columns, or over `fixed_width` when it is not 0 (see
+// step_rows16 below).
+template <int32_t fixed_width, bool every_pixel, typename Step>
+inline void step_rows32(const FxBlock& b, int32_t done, Step step) {
+    const int32_t width = fixed_width ? fixed_width : done;
     // The block's fields in locals: the vector stores may alias `b`, which would reload them.
     auto* target = reinterpret_cast<uint32_t*>(b.target);
     auto* work = reinterpret_cast<uint32_t*>(b.work);
     const uint8_t* shape = b.shape;
     const int64_t target_pitch = b.target_pitch / 4, work_pitch = b.work_pitch / 4;
     const int64_t shape_pitch = b.shape_pitch;
-    const int64_t last_byte = int64_t{done} * 4 - 1;
+    const int64_t last_byte = int64_t{width} * 4 - 1;
     for (int32_t r = b.rows; r > 0; --r) {
         if (r > PREFETCH_ROWS) {
             prefetch_row(target + PREFETCH_ROWS * target_pitch, last_byte);
             if (work) prefetch_row(work + PREFETCH_ROWS * work_pitch, last_byte);
         }
-        for (int32_t i = 0; i < done; i += 4) {
+        for (int32_t i = 0; i < width; i += 4) {
             const __m128i in = load128(target + i);
             const Step32 s = step(in, shape, i);
             if constexpr (every_pixel) {
@@ -568,6 +571,16 @@ inline int32_t steps32(const FxBlock& b, Step step) {
         if (work) work += work_pitch;
         if (shape) shape += shape_pitch;
     }
+}
+
+template <bool every_pixel = false, typename Step>
+inline int32_t steps32(const FxBlock& b, Step step) {
+    const int32_t done = b.width & ~3;
+    if (done == 0) return 0;
+    if (done == SPRITE_COLUMNS)
+        step_rows32<SPRITE_COLUMNS, every_pixel>(b, done, step);
+    else
+        step_rows32<0, every_pixel>(b, done, step);
     return done;
 }
 
@@ -814,23 +827,24 @@ struct Step16 {
 // wide load of the two stores just made would wait for them to reach the cache). Returns the
 // columns done; the caller finishes the rest of every row. With `every_pixel` the effect changes
 // every pixel, and neither row's old pixels are read.
-template <bool every_pixel = false, typename Step>
-FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
-    const int32_t done = b.width & ~15;
-    if (done == 0) return 0;
+// The rows' steps over `done` columns, or over `fixed_width` when it is not 0: a width known
+// here unrolls each row's steps, which for a 32-column block is most of its time.
+template <int32_t fixed_width, bool every_pixel, typename Step>
+FX_AVX2 inline void step_rows16(const FxBlock& b, int32_t done, Step step) {
+    const int32_t width = fixed_width ? fixed_width : done;
     // The block's fields in locals: the vector stores may alias `b`, which would reload them.
     auto* target = reinterpret_cast<uint16_t*>(b.target);
     auto* work = reinterpret_cast<uint16_t*>(b.work);
     const uint8_t* shape = b.shape;
     const int64_t target_pitch = b.target_pitch / 2, work_pitch = b.work_pitch / 2;
     const int64_t shape_pitch = b.shape_pitch;
-    const int64_t last_byte = int64_t{done} * 2 - 1;
+    const int64_t last_byte = int64_t{width} * 2 - 1;
     for (int32_t r = b.rows; r > 0; --r) {
         if (r > PREFETCH_ROWS) {
             prefetch_row(target + PREFETCH_ROWS * target_pitch, last_byte);
             if (work) prefetch_row(work + PREFETCH_ROWS * work_pitch, last_byte);
         }
-        for (int32_t i = 0; i < done; i += 16) {
+        for (int32_t i = 0; i < width; i += 16) {
             const __m256i in = load256(target + i);
             const Step16 s = step(in, shape, i);
             if constexpr (every_pixel) {
@@ -845,6 +859,16 @@ FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
         if (work) work += work_pitch;
         if (shape) shape += shape_pitch;
     }
+}
+
+template <bool every_pixel = false, typename Step>
+FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
+    const int32_t done = b.width & ~15;
+    if (done == 0) return 0;
+    if (done == SPRITE_COLUMNS)
+        step_rows16<SPRITE_COLUMNS, every_pixel>(b, done, step);
+    else
+        step_rows16<0, every_pixel>(b, done, step);
     return done;
 }
 
