@@ -81,8 +81,10 @@ check "save under a new name" Keep "$c\\new.txt" Return save Keep "$c\\new.txt" 
 check "save, Escape" Keep "" Escape save Keep "$c\\new.txt" Text\|\*.txt 1
 check "colour" Color 1 Return colour
 check "font" Font "1 face=DejaVu Sans size=12 colour=0" Return font "DejaVu Sans" 12 256
-check "folder" "Browse for Folder" "$c\\sub\\" Return folder Choose "$c\\sub"
+# Under Wine the first folder browser of a prefix can open without its preset selection (seen
+# on a loaded machine; the later ones keep it): the cancelled one goes first.
 check "folder, Escape" "Browse for Folder" "" Escape folder Choose "$c\\sub"
+check "folder" "Browse for Folder" "$c\\sub\\" Return folder Choose "$c\\sub"
 check "printer without a printer" Print 0 Return printer
 
 [[ $failures -eq 0 ]] || { echo "$failures dialog checks failed"; exit 1; }
