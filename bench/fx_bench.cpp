@@ -263,7 +263,8 @@ void BM_FxSmallBesideWhole(benchmark::State& state) {
 BENCHMARK(BM_FxSmallBesideWhole)->Apply(call_arguments);
 
 // The same 300 small effects beside the same blocks' rows copied with memcpy from a 32 x 32
-// source into the drawing target: the lines those places touch, which a whole-screen call
+// source into the surfaces the effect writes (unbuffered: the drawing target and the work
+// surface, the fill only the target): the lines those places touch, which a whole-screen call
 // (above) streams fewer of per pixel.
 void BM_FxSmallBesideBlockCopies(benchmark::State& state) {
     const auto effect = static_cast<Effect>(state.range(0));
@@ -273,7 +274,14 @@ void BM_FxSmallBesideBlockCopies(benchmark::State& state) {
         return;
     }
     const std::vector<std::pair<int32_t, int32_t>> at = small_places();
-    Surface& target = *display_state().back_buffer;
+    call_effect(effect, 3, 4, 0, 0, SMALL, SMALL); // the first effect makes the work surface
+    Surface* surfaces[] = {display_state().back_buffer, display_state().work_surface};
+    if (!surfaces[1]) {
+        state.SkipWithError("no work surface");
+        screen_close();
+        return;
+    }
+    const int32_t written = effect == FILL ? 1 : 2;
     const size_t row_bytes = static_cast<size_t>(SMALL) * (depth / 8);
     std::vector<uint8_t> block(row_bytes * SMALL, 0x5A);
     fx_set_light_tint(3, -5, 7);
@@ -284,10 +292,13 @@ void BM_FxSmallBesideBlockCopies(benchmark::State& state) {
         },
         [&] {
             for (const auto& [x, y] : at) {
-                uint8_t* to = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch +
-                              static_cast<ptrdiff_t>(x) * (depth / 8);
-                for (int32_t r = 0; r < SMALL; ++r, to += target.pitch)
-                    std::memcpy(to, block.data() + r * row_bytes, row_bytes);
+                for (int32_t i = 0; i < written; ++i) {
+                    const Surface* s = surfaces[i];
+                    uint8_t* to = s->pixels + static_cast<ptrdiff_t>(y) * s->pitch +
+                                  static_cast<ptrdiff_t>(x) * (depth / 8);
+                    for (int32_t r = 0; r < SMALL; ++r, to += s->pitch)
+                        std::memcpy(to, block.data() + r * row_bytes, row_bytes);
+                }
             }
         });
     fx_set_light_tint(0, 0, 0);
