@@ -231,21 +231,14 @@ VECTOR_TARGET_AVX2 inline void keyed_avx2(uint8_t* target, const uint8_t* source
     keyed_scalar<Pixel>(target + at, source + at, count - i);
 }
 
-// How many rows ahead a block's target row is asked for: 1000 sprites over a target larger
-// than the second-level cache otherwise wait for each row's lines in turn.
-constexpr int32_t PREFETCH_ROWS = 4;
-
 // The rows of a block in AVX2, the upper halves cleared before returning to legacy SSE code.
 template <typename Lanes> VECTOR_TARGET_AVX2 void keyed_block_avx2(const KeyedBlock& b) {
     uint8_t* to = b.target;
     const uint8_t* from = b.source;
-    const size_t last = static_cast<size_t>(b.columns) * sizeof(typename Lanes::Pixel) - 1;
+    const int64_t last = int64_t{b.columns} * int64_t{sizeof(typename Lanes::Pixel)} - 1;
     const size_t ahead = PREFETCH_ROWS * b.target_pitch;
     for (int32_t r = 0; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch) {
-        if (r + PREFETCH_ROWS < b.rows) {
-            _mm_prefetch(reinterpret_cast<const char*>(to + ahead), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(to + ahead + last), _MM_HINT_T0);
-        }
+        if (r + PREFETCH_ROWS < b.rows) prefetch_row(to + ahead, last);
         keyed_avx2<Lanes>(to, from, b.columns);
     }
     _mm256_zeroupper();

@@ -255,15 +255,6 @@ inline void store128(void* p, __m128i v) {
 }
 constexpr int32_t SPRITE_COLUMNS = 32; // the usual sprite's width, whose rows get unrolled steps
 
-// Asks for a row's first and last cache lines a few rows ahead of the one being worked: small
-// blocks scattered over a large target otherwise wait for each row's lines in turn.
-constexpr int32_t PREFETCH_ROWS = 4;
-
-inline void prefetch_row(const void* row, int64_t last_byte) {
-    _mm_prefetch(static_cast<const char*>(row), _MM_HINT_T0);
-    _mm_prefetch(static_cast<const char*>(row) + last_byte, _MM_HINT_T0);
-}
-
 inline __m128i load_mask8(const uint8_t* mask) { // eight mask bytes as 16-bit lanes
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask)),
                              _mm_setzero_si128());

@@ -1,5 +1,8 @@
-// Which vector kernels this processor may run, asked once, for every compiler we build with.
+// Which vector kernels this processor may run, asked once, for every compiler we build with; and
+// the row prefetch the blitter's and the effects' kernels share.
 #pragma once
+
+#include <cstdint>
 
 // Builds for x86 processors carry the SSE2 and AVX2 kernels; others only the scalar ones.
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
@@ -32,3 +35,17 @@ struct VectorSupport {
 
 // What the running processor offers; all false on processors without x86 vectors.
 const VectorSupport& vector_support();
+
+#ifdef VECTOR_SSE2_BASELINE
+#include <xmmintrin.h>
+
+// Asks for a row's first and last cache lines a few rows ahead of the one being worked: small
+// blocks scattered over a target larger than the second-level cache otherwise wait for each
+// row's lines in turn.
+constexpr int32_t PREFETCH_ROWS = 4;
+
+inline void prefetch_row(const void* row, int64_t last_byte) {
+    _mm_prefetch(static_cast<const char*>(row), _MM_HINT_T0);
+    _mm_prefetch(static_cast<const char*>(row) + last_byte, _MM_HINT_T0);
+}
+#endif
