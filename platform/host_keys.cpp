@@ -1,12 +1,16 @@
 // The host's own keys, the arrow remapping, the output volume and the screenshot file.
 #include "platform/host_keys.h"
 
+#include "platform/host_files.h"
 #include "platform/pixel_format.h"
 #include "platform/png_writer.h"
+#include "platform/utf8_path.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,8 +24,10 @@ constexpr int32_t DIK_PAUSE = 0xC5;
 // Up, left, right, down: the order of the settings' arrow_keys.
 constexpr int32_t ARROWS[PLATFORM_ARROW_COUNT] = {0xC8, 0xCB, 0xCD, 0xD0};
 constexpr int32_t GAIN_ONE = 65536;
-// Screenshots numbered up to this; past it, the last one is overwritten.
+// Screenshots are numbered up to this; past it none is saved, so that none is overwritten.
 constexpr int32_t SCREENSHOT_NUMBERS = 10000;
+constexpr const char* SCREENSHOT_PREFIX = "vellanor-";
+constexpr const char* SCREENSHOT_SUFFIX = ".png";
 
 bool is_remapped(const PlatformSettings& settings, int32_t dik) {
     for (const uint8_t key : settings.arrow_keys) {
@@ -53,10 +59,76 @@ uint32_t argb_of(const uint8_t* row, int32_t x, int32_t depth, const GammaTables
     return 0xFF000000u | uint32_t{t.red[r]} << 16 | uint32_t{t.green[g]} << 8 | t.blue[b];
 }
 
-bool file_exists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
+// The next number to try in the folder last saved into: found once by a look at the folder's
+// names, then counted on, so that a folder of many pictures is not read at every shot.
+struct ScreenshotNumbers {
+    std::string folder;
+    int32_t next;
+};
+
+ScreenshotNumbers& screenshot_numbers() {
+    static ScreenshotNumbers numbers{};
+    return numbers;
+}
+
+// The number of a screenshot's file name (vellanor-NNNN.png, four digits or more); 0 for any
+// other name.
+int32_t screenshot_number(const std::string& name) {
+    const size_t prefix = std::strlen(SCREENSHOT_PREFIX), suffix = std::strlen(SCREENSHOT_SUFFIX);
+    if (name.size() < prefix + 4 + suffix || name.compare(0, prefix, SCREENSHOT_PREFIX) != 0 ||
+        name.compare(name.size() - suffix, suffix, SCREENSHOT_SUFFIX) != 0) {
+        return 0;
+    }
+    const size_t end = name.size() - suffix;
+    if (end - prefix > 6) return 0; // beyond any number given out
+    int32_t n = 0;
+    for (size_t at = prefix; at < end; ++at) {
+        if (name[at] < '0' || name[at] > '9') return 0;
+        n = n * 10 + (name[at] - '0');
+    }
+    return n;
+}
+
+// One past the highest screenshot number in `folder` (1 for none): the names are listed, no
+// file is opened.
+int32_t number_after_highest(const std::string& folder) {
+    std::error_code error;
+    int32_t highest = 0;
+    std::filesystem::directory_iterator entry(utf8_path(folder), error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        const int32_t n = screenshot_number(utf8_string(entry->path().filename()));
+        if (n > highest) highest = n;
+    }
+    return highest + 1;
+}
+
+// Makes the next free number's file in `folder`, never opening a name that exists: a name made
+// meanwhile by another program is passed over. Null with the reason in `problem`.
+HostNewFile* next_screenshot_file(const std::string& folder, std::string* path,
+                                  std::string* problem) {
+    ScreenshotNumbers& numbers = screenshot_numbers();
+    if (numbers.folder != folder) numbers = {folder, number_after_highest(folder)};
+    for (; numbers.next <= SCREENSHOT_NUMBERS; ++numbers.next) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%04d%s", SCREENSHOT_PREFIX,
+                      static_cast<int>(numbers.next), SCREENSHOT_SUFFIX);
+        *path = folder + "/" + name;
+        bool taken = false;
+        HostNewFile* file = host_new_file(*path, &taken);
+        if (file) {
+            ++numbers.next;
+            return file;
+        }
+        if (!taken) {
+            *problem = "cannot make " + *path;
+            numbers.folder.clear(); // looked at afresh next time: it may be made meanwhile
+            return nullptr;
+        }
+    }
+    *problem = "every number up to " + std::to_string(SCREENSHOT_NUMBERS) + " is taken in " +
+               folder + "; none is overwritten";
+    numbers.folder.clear(); // looked at afresh next time, when some may have gone
+    return nullptr;
 }
 
 } // namespace
@@ -127,8 +199,13 @@ void host_volume_apply(int16_t* samples, int32_t count, int32_t gain) {
 }
 
 std::string host_screenshot_save(const PlatformImage& picture, const PlatformGamma* gamma,
-                                 const std::string& folder) {
-    if (!picture.pixels || picture.width <= 0 || picture.height <= 0) return "";
+                                 const std::string& folder, std::string* problem) {
+    std::string unused;
+    if (!problem) problem = &unused;
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0) {
+        *problem = "no picture is shown";
+        return "";
+    }
     const GammaTables8 tables = gamma_tables8(gamma);
     std::vector<uint32_t> argb(static_cast<size_t>(picture.width) * picture.height);
     for (int32_t y = 0; y < picture.height; ++y) {
@@ -139,18 +216,13 @@ std::string host_screenshot_save(const PlatformImage& picture, const PlatformGam
         }
     }
     std::string path;
-    for (int32_t n = 1; n <= SCREENSHOT_NUMBERS; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "vellanor-%04d.png", n);
-        path = folder + "/" + name;
-        if (!file_exists(path)) break;
-    }
+    HostNewFile* file = next_screenshot_file(folder, &path, problem);
+    if (!file) return "";
     const std::vector<uint8_t> png = png_encode_rgba(picture.width, picture.height, argb);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return "";
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::remove(path.c_str());
+    const bool written = host_new_file_write(file, png.data(), static_cast<int64_t>(png.size()));
+    if (!host_new_file_close(file) || !written) {
+        host_file_remove(path);
+        *problem = "cannot write " + path;
         return "";
     }
     return path;

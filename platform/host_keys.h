@@ -33,8 +33,11 @@ int32_t host_volume_gain(const PlatformSettings& settings);
 // Scales `count` samples by a gain of host_volume_gain.
 void host_volume_apply(int16_t* samples, int32_t count, int32_t gain);
 
-// Writes `picture` (any depth, through `gamma`; null: identity) as
-// FOLDER/vellanor-NNNN.png with the first number not yet taken. Answers the path, "" when it
-// could not be written.
+// Writes `picture` (any depth, through `gamma`; null: identity) as a new file
+// FOLDER/vellanor-NNNN.png, NNNN one past the highest number in the folder when first saved
+// into, then counted on (a name made meanwhile is passed over). An existing name is never opened
+// (a FIFO there cannot stop the game, a link there is not followed) and nothing is overwritten:
+// past number 10000 no picture is saved. Answers the path; "" when none was written, with the
+// reason in `problem` (may be null).
 std::string host_screenshot_save(const PlatformImage& picture, const PlatformGamma* gamma,
-                                 const std::string& folder);
+                                 const std::string& folder, std::string* problem = nullptr);

@@ -1,4 +1,5 @@
-// Files on POSIX systems: opened without blocking, and only when they are regular files.
+// Files on POSIX systems: opened without blocking, and only when they are regular files; the
+// player's files made new, never through a name that exists.
 #include "platform/host_files.h"
 
 #include <cerrno>
@@ -61,4 +62,58 @@ void host_file_close(PlatformFile* file) {
     if (!file) return;
     close(posix_of(file)->fd);
     std::free(posix_of(file));
+}
+
+struct HostNewFile {
+    int fd;
+    bool failed; // a write fell short
+};
+
+HostNewFile* host_new_file(const std::string& path, bool* taken) {
+    if (taken) *taken = false;
+    int fd;
+    do {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (taken) *taken = errno == EEXIST;
+        return nullptr;
+    }
+    auto* file = static_cast<HostNewFile*>(std::malloc(sizeof(HostNewFile)));
+    if (!file) {
+        close(fd);
+        unlink(path.c_str());
+        return nullptr;
+    }
+    *file = {fd, false};
+    return file;
+}
+
+bool host_new_file_write(HostNewFile* file, const void* bytes, int64_t size) {
+    if (!file || size < 0) return false;
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0 && !file->failed) {
+        const ssize_t put = write(file->fd, at, static_cast<size_t>(size));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) file->failed = true;
+        if (put <= 0) break;
+        at += put;
+        size -= put;
+    }
+    return !file->failed;
+}
+
+bool host_new_file_close(HostNewFile* file) {
+    if (!file) return false;
+    const bool closed = close(file->fd) == 0 && !file->failed;
+    std::free(file);
+    return closed;
+}
+
+bool host_file_replace(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool host_file_remove(const std::string& path) {
+    return unlink(path.c_str()) == 0;
 }

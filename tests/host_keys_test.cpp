@@ -3,10 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -149,6 +160,29 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
     return bytes;
 }
 
+// A folder of the test's own, made empty.
+std::string screenshot_folder(const char* what) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vellanor-shots-" + std::string(what) + "-" + std::to_string(std::random_device{}()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.generic_string();
+}
+
+std::string shot_name(const std::string& folder, int32_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/vellanor-%04d.png", static_cast<int>(n));
+    return folder + name;
+}
+
+void write_text(const std::string& path, const char* text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
 TEST(HostScreenshot, WritesTheShownPictureToTheNextFreeNumber) {
     // A 3 x 2 picture of 5-6-5 pixels: white, red, green / blue, black, a mid grey.
     const uint16_t pixels[] = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0000, 0x8410};
@@ -157,9 +191,7 @@ TEST(HostScreenshot, WritesTheShownPictureToTheNextFreeNumber) {
     for (int32_t v = 0; v < 256; ++v) {
         dim.red[v] = dim.green[v] = dim.blue[v] = static_cast<uint16_t>(v / 2 * 256);
     }
-    const std::string folder = testing::TempDir();
-    std::remove((folder + "/vellanor-0001.png").c_str());
-    std::remove((folder + "/vellanor-0002.png").c_str());
+    const std::string folder = screenshot_folder("numbers");
     const std::string first = host_screenshot_save(picture, nullptr, folder);
     const std::string second = host_screenshot_save(picture, &dim, folder);
     EXPECT_EQ(folder + "/vellanor-0001.png", first);
@@ -176,9 +208,78 @@ TEST(HostScreenshot, WritesTheShownPictureToTheNextFreeNumber) {
     const std::vector<uint8_t> dimmed = stored_png_rows(read_bytes(second), &w, &h);
     ASSERT_EQ(expected.size(), dimmed.size());
     EXPECT_EQ(127, dimmed[1]) << "through the gamma ramp, as shown";
-    std::remove(first.c_str());
-    std::remove(second.c_str());
     EXPECT_EQ("", host_screenshot_save(picture, nullptr, folder + "/no such folder"));
+    std::filesystem::remove_all(folder);
+}
+
+const uint16_t ONE_PIXEL[] = {0xFFFF};
+const PlatformImage ONE_PIXEL_PICTURE{reinterpret_cast<const uint8_t*>(ONE_PIXEL), 1, 1, 2, 16};
+
+// Names made in the folder after the first picture (another program's file, a FIFO, a link
+// that dangles out of the folder) are passed over without being opened: the FIFO cannot hold
+// the game, the link writes nothing outside, the file keeps its bytes. The next number is
+// counted on, not found again in the folder.
+TEST(HostScreenshot, NeverOpensANameThatIsTaken) {
+    const std::string folder = screenshot_folder("taken");
+    ASSERT_EQ(shot_name(folder, 1), host_screenshot_save(ONE_PIXEL_PICTURE, nullptr, folder));
+    write_text(shot_name(folder, 2), "another program's");
+    int32_t expected = 3;
+#ifndef _WIN32
+    const std::string outside = folder + "-outside.png";
+    ASSERT_EQ(mkfifo(shot_name(folder, 3).c_str(), 0600), 0);
+    ASSERT_EQ(symlink(outside.c_str(), shot_name(folder, 4).c_str()), 0);
+    expected = 5;
+    // Should the save wait in opening the FIFO, a writer opened after the bound lets it go on.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool saved = false, rescued = false;
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (ended.wait_for(hold, std::chrono::seconds(60), [&] { return saved; })) return;
+        const int fd = open(shot_name(folder, 3).c_str(), O_WRONLY | O_NONBLOCK);
+        rescued = fd >= 0;
+        if (fd >= 0) close(fd);
+    });
+#endif
+    const std::string path = host_screenshot_save(ONE_PIXEL_PICTURE, nullptr, folder);
+#ifndef _WIN32
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        saved = true;
+    }
+    ended.notify_one();
+    rescue.join();
+    EXPECT_FALSE(rescued) << "the save waited on the FIFO";
+    EXPECT_FALSE(std::filesystem::exists(outside)) << "the link was followed";
+    EXPECT_TRUE(std::filesystem::is_symlink(shot_name(folder, 4)));
+    std::filesystem::remove(outside);
+#endif
+    EXPECT_EQ(shot_name(folder, expected), path);
+    EXPECT_EQ(read_bytes(shot_name(folder, 2)).size(), std::strlen("another program's"));
+
+    std::filesystem::remove(shot_name(folder, 1));
+    std::filesystem::remove(path);
+    EXPECT_EQ(shot_name(folder, expected + 1),
+              host_screenshot_save(ONE_PIXEL_PICTURE, nullptr, folder))
+        << "the next number is counted on";
+    std::filesystem::remove_all(folder);
+}
+
+// With every number taken none is overwritten, and the reason says so; a folder first saved
+// into takes the number after its highest.
+TEST(HostScreenshot, PastTheLastNumberNoneIsSaved) {
+    const std::string folder = screenshot_folder("full");
+    for (int32_t n = 1; n <= 10000; ++n) write_text(shot_name(folder, n), "");
+    std::string problem;
+    EXPECT_EQ("", host_screenshot_save(ONE_PIXEL_PICTURE, nullptr, folder, &problem));
+    EXPECT_NE(problem.find("every number up to 10000 is taken"), std::string::npos) << problem;
+    EXPECT_TRUE(read_bytes(shot_name(folder, 10000)).empty()) << "the last one is overwritten";
+
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    write_text(shot_name(folder, 41), "");
+    EXPECT_EQ(shot_name(folder, 42), host_screenshot_save(ONE_PIXEL_PICTURE, nullptr, folder));
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -64,10 +64,11 @@ void sdl_host_keys_picture(const PlatformImage& picture, const PlatformGamma* ga
     if (!host().screenshot_wanted) return;
     host().screenshot_wanted = false;
     const std::string folder = pictures_folder();
-    const std::string path = folder.empty() ? "" : host_screenshot_save(picture, gamma, folder);
+    std::string problem = "no pictures folder (no HOME)";
+    const std::string path =
+        folder.empty() ? "" : host_screenshot_save(picture, gamma, folder, &problem);
     if (path.empty()) {
-        std::fprintf(stderr, "vellanor: could not save a screenshot in %s\n",
-                     folder.empty() ? "a pictures folder (no HOME)" : folder.c_str());
+        std::fprintf(stderr, "vellanor: could not save a screenshot: %s\n", problem.c_str());
     } else {
         std::fprintf(stderr, "vellanor: screenshot saved to %s\n", path.c_str());
     }

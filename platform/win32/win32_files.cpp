@@ -1,6 +1,9 @@
-// The files of Windows for the loaders: CreateFileA for reading, only files on a disk (no pipe,
-// console or other device, and a folder does not open), read at an offset with ReadFile.
+// The files of Windows for the loaders: CreateFileW for reading, only files on a disk (no pipe,
+// console or other device, and a folder does not open), read at an offset with ReadFile; and the
+// player's files made new with CREATE_NEW. Every name is UTF-8 made wide by utf8_path, whatever
+// the process's code page.
 #include "platform/host_files.h"
+#include "platform/utf8_path.h"
 
 #include <windows.h>
 
@@ -13,8 +16,11 @@ struct PlatformFile {
 PlatformFile* host_file_open(const char* path) {
     if (!path) return nullptr;
     const std::string name = portable_file_path(path); // '/' and '\\' both separate here
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deleting too, so that a game reading its settings never stops another from
+    // replacing them.
+    HANDLE handle =
+        CreateFileW(utf8_path(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
@@ -54,4 +60,51 @@ void host_file_close(PlatformFile* file) {
     if (!file) return;
     CloseHandle(file->handle);
     delete file;
+}
+
+struct HostNewFile {
+    HANDLE handle;
+    bool failed; // a write fell short
+};
+
+HostNewFile* host_new_file(const std::string& path, bool* taken) {
+    if (taken) *taken = false;
+    // CREATE_NEW fails on any name that exists, a link included, and opens no device.
+    HANDLE handle = CreateFileW(utf8_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (taken) *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    return new HostNewFile{handle, false};
+}
+
+bool host_new_file_write(HostNewFile* file, const void* bytes, int64_t size) {
+    if (!file || size < 0) return false;
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0 && !file->failed) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD put = 0;
+        if (!WriteFile(file->handle, at, chunk, &put, nullptr) || put == 0) file->failed = true;
+        at += put;
+        size -= put;
+    }
+    return !file->failed;
+}
+
+bool host_new_file_close(HostNewFile* file) {
+    if (!file) return false;
+    const bool closed = CloseHandle(file->handle) && !file->failed;
+    delete file;
+    return closed;
+}
+
+bool host_file_replace(const std::string& from, const std::string& to) {
+    return MoveFileExW(utf8_path(from).c_str(), utf8_path(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool host_file_remove(const std::string& path) {
+    return DeleteFileW(utf8_path(path).c_str()) != 0;
 }

@@ -30,10 +30,11 @@ std::string pictures_folder() {
 void save_screenshot(const PlatformImage* back, const PlatformGamma* gamma) {
     if (!back) return; // a skipped frame: nothing is shown to save
     const std::string folder = pictures_folder();
-    const std::string path = folder.empty() ? "" : host_screenshot_save(*back, gamma, folder);
+    std::string problem = "no Pictures folder";
+    const std::string path =
+        folder.empty() ? "" : host_screenshot_save(*back, gamma, folder, &problem);
     if (path.empty()) {
-        std::fprintf(stderr, "vellanor: the screenshot could not be saved in %s\n",
-                     folder.empty() ? "the Pictures folder" : folder.c_str());
+        std::fprintf(stderr, "vellanor: the screenshot could not be saved: %s\n", problem.c_str());
         return;
     }
     std::fprintf(stderr, "vellanor: screenshot saved as %s\n", path.c_str());
