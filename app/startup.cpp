@@ -11,6 +11,7 @@
 #include "game/asset_table.h"
 #include "platform/platform.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,6 +126,11 @@ void configure_host(const AppOptions& options) {
 } // namespace
 
 bool app_start(int argc, char** argv, int* exit_code) {
+#ifdef SIGPIPE
+    // A message to a standard error whose reader has gone is lost, and the game goes on; the
+    // start-up's own warnings come before the host's start, which ignores SIGPIPE too.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     AppOptions options;
     char error[ERROR_SIZE];
     const int32_t parsed = app_parse_options(argc, argv, &options, error, ERROR_SIZE);

@@ -2,7 +2,8 @@
 # Quit signals end the game with exit code 0 in every state it waits in: SIGTERM, SIGINT and
 # SIGHUP while the start-up message box is shown (no display driver: the display message) and
 # while it plays in its window. The box's processes are gone afterwards, also when the game is
-# killed outright. Arguments: build dir,
+# killed outright. With standard error a pipe whose reader has gone (SIGPIPE at each message
+# unless ignored), the messages are lost and the game goes on. Arguments: build dir,
 # source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -93,4 +94,32 @@ for signal in TERM INT HUP; do
     find_window Vellanor "$game_pid" >/dev/null || fail "no window: $(cat "$work/game.log")"
     signal_ends_game "$signal" "in play" "$(descendants "$game_pid")"
 done
+# Standard error a pipe whose only reader has ended: the start-up's warning on a damaged
+# settings file, then each F12's line, are lost, and the game plays on (a second F12 is saved
+# after the first one's line) until SIGTERM ends it with code 0.
+mkdir -p "$work/config/vellanor" "$work/pictures"
+printf 'volume = loud\n' >"$work/config/vellanor/settings.ini"
+exec {dead}> >(exit 0)
+reader=$!
+while kill -0 "$reader" 2>/dev/null; do sleep "$XVFB_POLL"; done
+(cd "$build" && SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/pictures" exec "$game" --window) \
+    >/dev/null 2>&"$dead" &
+game_pid=$!
+exec {dead}>&-
+if ! find_window Vellanor "$game_pid" >/dev/null; then
+    wait_exit "$game_pid"; rc=$?; game_pid=
+    fail "with stderr a broken pipe the game ended at its start-up warning (exit code $rc)"
+fi
+for n in 1 2; do
+    focus_window Vellanor "$game_pid" >/dev/null || fail "the window takes no focus"
+    xdotool key F12
+    end=$((SECONDS + XVFB_BOUND))
+    until [[ -s "$work/pictures/vellanor-000$n.png" ]]; do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended at the message of screenshot $((n - 1))"
+        ((SECONDS < end)) || fail "F12 saved no screenshot $n in $XVFB_BOUND s"
+        sleep "$XVFB_POLL"
+    done
+done
+signal_ends_game TERM "with stderr a pipe whose reader has gone" "$(descendants "$game_pid")"
+
 echo "ok: all signal cases"

@@ -1,5 +1,6 @@
 // The SDL host's quit signals: SIGINT, SIGTERM and SIGHUP become a quit request, seen by the
-// event pump and by every wait of the host on a child process (a message box, a dialog).
+// event pump and by every wait of the host on a child process (a message box, a dialog);
+// SIGPIPE is ignored.
 #include "platform/sdl/sdl_internal.h"
 
 #include <cerrno>
@@ -42,6 +43,12 @@ void sdl_install_quit_signals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // SDL's own calls go on as if nothing happened
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A message written to a pipe whose reader has gone (stderr, say) fails with EPIPE and is
+    // lost; it does not end the program.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 bool sdl_take_quit_signal() {
