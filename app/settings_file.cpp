@@ -1,23 +1,17 @@
-// The settings file: its text read line by line into the settings, written whole, and kept.
+// The settings file's text: read line by line into the settings, written whole, or merged with
+// changed settings line by line; and which settings a change writes.
 #include "app/settings_file.h"
 
 #include "platform/key_codes.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <iterator>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int32_t PLACE_LIMIT = 1000000; // a window place beyond this on any desktop is damage
-constexpr int32_t FOLDER_SIZE = 4096;
-constexpr const char* PROGRAM = "vellanor";
-constexpr const char* FILE_NAME = "settings.ini";
 
 std::string lower(std::string text) {
     for (char& c : text) {
@@ -250,27 +244,47 @@ bool is_text(const std::string& line) {
     return true;
 }
 
-// One line without its end; a refused line is noted and changes nothing.
-void read_line(std::string line, int32_t number, PlatformSettings* settings,
-               AppSettingsProblems* problems) {
-    if (line.size() > APP_SETTINGS_LINE_MAX) return note(problems, number, "too long");
+constexpr int32_t NO_FIELD = -1;
+
+int32_t refuse(AppSettingsProblems* problems, int32_t line_number, const std::string& why) {
+    note(problems, line_number, why);
+    return NO_FIELD;
+}
+
+// One line without its end; a refused line is noted and changes nothing. Answers the index in
+// FIELDS of the setting the line set, NO_FIELD when it set none.
+int32_t read_line(std::string line, int32_t number, PlatformSettings* settings,
+                  AppSettingsProblems* problems) {
+    if (line.size() > APP_SETTINGS_LINE_MAX) return refuse(problems, number, "too long");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = trimmed(line);
-    if (line.empty() || line[0] == '#' || line[0] == ';') return;
-    if (!is_text(line)) return note(problems, number, "not text");
+    if (line.empty() || line[0] == '#' || line[0] == ';') return NO_FIELD;
+    if (!is_text(line)) return refuse(problems, number, "not text");
     const size_t equals = line.find('=');
-    if (equals == std::string::npos) return note(problems, number, "no '=' in it");
+    if (equals == std::string::npos) return refuse(problems, number, "no '=' in it");
     const std::string name = lower(trimmed(line.substr(0, equals)));
     const std::string value = trimmed(line.substr(equals + 1));
-    for (const SettingField& field : FIELDS) {
-        if (name != field.name) continue;
+    for (size_t i = 0; i < std::size(FIELDS); ++i) {
+        if (name != FIELDS[i].name) continue;
         PlatformSettings changed = *settings;
-        const char* why = field.read(value, &changed);
-        if (why) return note(problems, number, why);
+        const char* why = FIELDS[i].read(value, &changed);
+        if (why) return refuse(problems, number, why);
         *settings = changed;
-        return;
+        return static_cast<int32_t>(i);
     }
-    note(problems, number, "no setting is called '" + name.substr(0, 40) + "'");
+    return refuse(problems, number, "no setting is called '" + name.substr(0, 40) + "'");
+}
+
+// The text's lines without their '\n' (a '\r' before it stays); a text ending in '\n' ends in
+// an empty line.
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    lines.push_back(text.substr(start));
+    return lines;
 }
 
 } // namespace
@@ -292,6 +306,44 @@ AppSettingsProblems app_parse_settings(const char* text, size_t length,
     return problems;
 }
 
+std::string app_merge_settings(const std::string& text, const PlatformSettings& settings) {
+    if (text.empty()) return app_format_settings(settings);
+    std::vector<std::string> lines = split_lines(text);
+    // The line each setting takes its value from: the last one that sets it.
+    int32_t from_line[std::size(FIELDS)];
+    std::fill(std::begin(from_line), std::end(from_line), NO_FIELD);
+    PlatformSettings read = platform_default_settings();
+    AppSettingsProblems problems{0, ""};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // A line longer than the limit is refused without being copied whole.
+        const std::string line = lines[i].substr(0, APP_SETTINGS_LINE_MAX + 1);
+        const int32_t field = read_line(line, static_cast<int32_t>(i) + 1, &read, &problems);
+        if (field != NO_FIELD) from_line[field] = static_cast<int32_t>(i);
+    }
+    const bool crlf = !lines[0].empty() && lines[0].back() == '\r';
+    std::string added;
+    for (size_t f = 0; f < std::size(FIELDS); ++f) {
+        const std::string value = FIELDS[f].write(settings);
+        if (FIELDS[f].write(read) == value) continue;
+        const std::string line = std::string(FIELDS[f].name) + " = " + value;
+        if (from_line[f] == NO_FIELD) {
+            added += line + (crlf ? "\r\n" : "\n");
+            continue;
+        }
+        std::string& old = lines[static_cast<size_t>(from_line[f])];
+        old = line + (!old.empty() && old.back() == '\r' ? "\r" : "");
+    }
+    std::string merged;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        merged += lines[i];
+        if (i + 1 < lines.size()) merged += '\n';
+    }
+    if (added.empty()) return merged;
+    if (merged.back() == '\r') merged += '\n'; // the last line's end was cut after its '\r'
+    if (merged.back() != '\n') merged += crlf ? "\r\n" : "\n";
+    return merged + added;
+}
+
 std::string app_format_settings(const PlatformSettings& settings) {
     std::string text = "# Vellanor's settings: written when one changes in the game, read at start."
                        "\n# An option on the command line wins over its setting for that run.\n";
@@ -299,60 +351,6 @@ std::string app_format_settings(const PlatformSettings& settings) {
         text += std::string(field.name) + " = " + field.write(settings) + "\n";
     }
     return text;
-}
-
-std::string app_settings_path() {
-    char folder[FOLDER_SIZE];
-    if (platform()->settings_folder(PROGRAM, folder, FOLDER_SIZE) <= 0) return "";
-    return (fs::path(folder) / FILE_NAME).string();
-}
-
-AppSettingsProblems app_read_settings_file(const std::string& path, PlatformSettings* settings) {
-    AppSettingsProblems problems{0, ""};
-    std::error_code error;
-    if (path.empty() || !fs::exists(fs::symlink_status(path, error))) return problems;
-    // The host's file_open takes only a regular file and never waits on a FIFO or a device.
-    const Platform* host = platform();
-    PlatformFile* file = host->file_open(path.c_str());
-    if (!file) {
-        note(&problems, 0, "not a regular file that can be read");
-        return problems;
-    }
-    const int64_t size = host->file_size(file);
-    std::vector<char> text(
-        static_cast<size_t>(std::min(std::max<int64_t>(size, 0), APP_SETTINGS_FILE_MAX)));
-    const int64_t got = host->file_read(file, 0, text.data(), static_cast<int64_t>(text.size()));
-    host->file_close(file);
-    if (size < 0 || got < 0) {
-        note(&problems, 0, "cannot be read");
-        return problems;
-    }
-    problems = app_parse_settings(text.data(), static_cast<size_t>(got), settings);
-    if (size > APP_SETTINGS_FILE_MAX) note(&problems, 0, "longer than 64 KiB; the rest ignored");
-    return problems;
-}
-
-bool app_write_settings_file(const std::string& path, const PlatformSettings& settings,
-                             std::string* error) {
-    std::error_code fs_error;
-    const fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), fs_error);
-    const std::string temporary = path + ".new";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        *error = "cannot write " + temporary;
-        return false;
-    }
-    const std::string text = app_format_settings(settings);
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (written) fs::rename(temporary, target, fs_error);
-    if (written && !fs_error) return true;
-    *error = written ? "cannot replace " + path + ": " + fs_error.message()
-                     : "cannot write " + temporary;
-    fs::remove(temporary, fs_error);
-    return false;
 }
 
 PlatformSettings app_settings_to_save(const PlatformSettings& saved,

@@ -31,6 +31,12 @@ AppSettingsProblems app_parse_settings(const char* text, size_t length, Platform
 // The settings as the file's text, every setting on its line, readable by app_parse_settings.
 std::string app_format_settings(const PlatformSettings& settings);
 
+// `text` changed to give `settings`: the line a setting takes its value from (its last good
+// one) is rewritten where the value differs, a setting without one gets a line at the end, and
+// every other line (comments, settings this program does not know, bad lines) stays as it is.
+// An empty text becomes app_format_settings(settings).
+std::string app_merge_settings(const std::string& text, const PlatformSettings& settings);
+
 // The settings file's path for this host: PROGRAM_FOLDER/settings.ini, empty when the host keeps
 // no settings.
 std::string app_settings_path();
@@ -40,10 +46,20 @@ std::string app_settings_path();
 // only the first APP_SETTINGS_FILE_MAX bytes are read (the rest is a bad line).
 AppSettingsProblems app_read_settings_file(const std::string& path, PlatformSettings* settings);
 
-// Writes the settings to `path` by a temporary file beside it that is renamed over it, so the
-// file is never half written; the folder is made when missing. False with the reason in `error`.
+// Writes the settings into the file at `path`, merged into what it holds just then
+// (app_merge_settings), by a temporary file of this write's own beside it (made new, never
+// opened over another's) that is renamed over it: a reader finds the old file or the new one,
+// never an empty or a spliced one. A link at `path` stays and the file it leads to is written;
+// a read-only file is left alone; the folder is made when missing; nothing is written when the
+// text would not change. False with the reason in `error`.
 bool app_write_settings_file(const std::string& path, const PlatformSettings& settings,
                              std::string* error);
+
+// The same write for a change the player made in the game, from `before` to `after`: only the
+// settings that differ between them are written (app_settings_to_save over what the file holds
+// just then), so that a change another game wrote meanwhile to another setting is kept.
+bool app_write_settings_change(const std::string& path, const PlatformSettings& before,
+                               const PlatformSettings& after, std::string* error);
 
 // The settings to write when a host reports `reported`: each setting the player changed in the
 // game since `started` (the settings the run started with, the command line's over the file's)

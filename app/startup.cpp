@@ -21,11 +21,10 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 constexpr int ERROR_SIZE = 200;
 
-// What the start-up keeps while the game runs: the settings file and what it and the host last
-// held, so that a reported change is written over the file's own values.
+// What the start-up keeps while the game runs: the settings file and what the host last held,
+// so that a reported change writes only what changed over the file's own values.
 struct AppState {
     std::string settings_path; // empty: the host keeps no settings
-    PlatformSettings saved;    // as the file holds them (its defaults when it has none)
     PlatformSettings reported; // as the run started, then as the host last reported them
     bool write_failed;         // warned once already
 };
@@ -96,28 +95,25 @@ PlatformSettings read_settings(const std::string& path) {
     return settings;
 }
 
-// The host's report of a change the player made in the game: written to the file at once.
+// The host's report of a change the player made in the game: written to the file at once, over
+// what the file holds then (another game may have changed it meanwhile).
 void save_settings(const PlatformSettings* reported) {
     AppState& s = app();
-    const PlatformSettings to_save = app_settings_to_save(s.saved, s.reported, *reported);
+    const PlatformSettings before = s.reported;
     s.reported = *reported;
     if (s.settings_path.empty()) return;
-    if (app_format_settings(to_save) == app_format_settings(s.saved)) return;
     std::string error;
-    if (!app_write_settings_file(s.settings_path, to_save, &error)) {
+    if (!app_write_settings_change(s.settings_path, before, *reported, &error)) {
         if (!s.write_failed) std::fprintf(stderr, "vellanor: warning: %s\n", error.c_str());
         s.write_failed = true;
-        return;
     }
-    s.saved = to_save;
 }
 
 // The settings in force: the file's with the options over them, handed to the host.
 void configure_host(const AppOptions& options) {
     AppState& s = app();
     s.settings_path = app_settings_path();
-    s.saved = read_settings(s.settings_path);
-    PlatformSettings settings = s.saved;
+    PlatformSettings settings = read_settings(s.settings_path);
     app_apply_options(options, &settings);
     s.reported = settings;
     platform()->configure(&settings, save_settings);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -144,20 +146,20 @@ TEST_F(SettingsFile, WrittenThenReadGivesTheSameSettings) {
     EXPECT_TRUE(same(got, platform_default_settings())) << read_text();
 }
 
-// The new text goes to a file beside the old one that is renamed over it: a write that cannot
-// finish leaves the old file whole, and a finished one leaves no temporary file.
+// The new text goes to a file beside the old one that is renamed over it: a finished write
+// leaves no temporary file, and one that cannot finish leaves none either.
 TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
     std::string error;
     ASSERT_TRUE(app_write_settings_file(path, changed_settings(), &error)) << error;
-    const std::string before = read_text();
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(root / "vellanor"), {}),
               std::vector<fs::path>{fs::path(path)});
 
-    fs::create_directory(path + ".new"); // the temporary file cannot be made
-    EXPECT_FALSE(app_write_settings_file(path, platform_default_settings(), &error));
-    EXPECT_NE(error.find("settings.ini.new"), std::string::npos) << error;
-    EXPECT_EQ(read_text(), before);
-    fs::remove(path + ".new");
+    const std::string blocked = (root / "a file" / "settings.ini").string();
+    write_text("");
+    fs::rename(path, root / "a file"); // the folder cannot be made: a file has its name
+    EXPECT_FALSE(app_write_settings_file(blocked, platform_default_settings(), &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_NE(error.find("settings.ini."), std::string::npos) << error;
 
     fs::remove(path);
     fs::create_directory(path); // a folder where the file goes: it cannot be replaced
@@ -218,6 +220,141 @@ TEST_F(SettingsFile, AFileThatIsNoSettingsFileIsOneProblem) {
     }
 }
 
+// Two games change their settings at once while a third reads the file: every text read is a
+// whole file that one of them wrote (never an empty one, never one spliced from two), and every
+// write goes through.
+TEST_F(SettingsFile, TwoGamesWritingAtOnceLeaveOnlyWholeFiles) {
+    std::string error;
+    ASSERT_TRUE(app_write_settings_file(path, platform_default_settings(), &error)) << error;
+    constexpr int32_t WRITES = 1500;
+    std::atomic<int32_t> writing{2}, failed{0};
+    std::string first_error;
+    auto game = [&](void (*change)(PlatformSettings*, int32_t)) {
+        PlatformSettings now = platform_default_settings();
+        for (int32_t i = 0; i < WRITES; ++i) {
+            const PlatformSettings before = now;
+            change(&now, i);
+            std::string why;
+            if (!app_write_settings_change(path, before, now, &why) && failed++ == 0) {
+                first_error = why;
+            }
+        }
+        --writing;
+    };
+    std::thread volume(game, [](PlatformSettings* s, int32_t i) { s->volume = i % 2 ? 3 : 4; });
+    std::thread mute(game, [](PlatformSettings* s, int32_t) { s->muted = !s->muted; });
+    int32_t reads = 0, empty = 0, broken = 0;
+    std::string example;
+    while (writing > 0) {
+        const std::string text = read_text();
+        PlatformSettings got = platform_default_settings();
+        ++reads;
+        if (text.empty()) {
+            ++empty;
+        } else if (app_parse_settings(text.data(), text.size(), &got).bad_lines != 0 ||
+                   app_format_settings(got) != text) {
+            if (broken++ == 0) example = text;
+        }
+    }
+    volume.join();
+    mute.join();
+    EXPECT_EQ(failed, 0) << first_error;
+    EXPECT_EQ(empty, 0) << "of " << reads << " reads";
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads, as:\n" << example;
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(root / "vellanor"), {}),
+              std::vector<fs::path>{fs::path(path)})
+        << "a temporary file is left";
+}
+
+// Each game writes only what the player changed in it, over what the file holds then: one
+// game's volume change stays when the other mutes.
+TEST_F(SettingsFile, TwoGamesKeepEachOthersChanges) {
+    const PlatformSettings started = platform_default_settings(); // both games' start
+    PlatformSettings quieter = started, muted = started;
+    quieter.volume = 4;
+    muted.muted = true;
+    std::string error;
+    ASSERT_TRUE(app_write_settings_change(path, started, quieter, &error)) << error;
+    ASSERT_TRUE(app_write_settings_change(path, started, muted, &error)) << error;
+    PlatformSettings got = platform_default_settings();
+    app_read_settings_file(path, &got);
+    EXPECT_EQ(got.volume, 4) << read_text();
+    EXPECT_TRUE(got.muted) << read_text();
+}
+
+// The player's own file: comments, blank lines, settings this program does not know and the
+// order stay; a changed setting is rewritten in its line, a new one added at the end.
+TEST_F(SettingsFile, AChangeKeepsThePlayersLines) {
+    const std::string own = "; mine\r\nvolume = 3\r\n\r\ncolour = red\r\n# the end";
+    write_text(own);
+    PlatformSettings before = platform_default_settings();
+    before.volume = 3;
+    PlatformSettings after = before;
+    after.volume = 7;
+    after.muted = true;
+    std::string error;
+    ASSERT_TRUE(app_write_settings_change(path, before, after, &error)) << error;
+    EXPECT_EQ(read_text(),
+              "; mine\r\nvolume = 7\r\n\r\ncolour = red\r\n# the end\r\nmuted = yes\r\n");
+    // The value that counts is the last good line's; an earlier one and a bad one stay.
+    write_text("volume = 1\nvolume = 2\nvolume = loud\n");
+    after.volume = 5;
+    ASSERT_TRUE(app_write_settings_change(path, before, after, &error)) << error;
+    EXPECT_EQ(read_text(), "volume = 1\nvolume = 5\nvolume = loud\nmuted = yes\n");
+}
+
+// A read-only file is left as it is, and the start-up says once that the change is not kept.
+TEST_F(SettingsFile, AReadOnlyFileIsLeftAlone) {
+    write_text("volume = 3\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::perms perms = fs::status(path).permissions();
+    ASSERT_TRUE(platform_select("headless"));
+    headless_reset();
+    headless_set_settings_folder(root.string().c_str());
+    const std::string saved_root = platform_file_root();
+    char* argv[] = {const_cast<char*>("vellanor"), nullptr};
+    int exit_code = -1;
+    ASSERT_TRUE(app_start(1, argv, &exit_code));
+    platform_set_file_root(saved_root.c_str());
+    testing::internal::CaptureStderr();
+    PlatformSettings changed = headless_settings();
+    changed.muted = true;
+    headless_change_settings(changed);
+    changed.volume = 9;
+    headless_change_settings(changed);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    headless_reset();
+    EXPECT_EQ(read_text(), "volume = 3\n");
+    EXPECT_EQ(fs::status(path).permissions(), perms);
+    EXPECT_NE(warnings.find("settings.ini is read-only: the change is not kept\n"),
+              std::string::npos)
+        << warnings;
+    EXPECT_EQ(warnings.find('\n'), warnings.size() - 1) << "one warning: " << warnings;
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+}
+
+#ifndef _WIN32
+// A settings file that is a link (into a dotfiles folder) stays a link; the file it leads to
+// takes the change, and its permissions stay.
+TEST_F(SettingsFile, ALinkedFileIsWrittenWhereTheLinkLeads) {
+    fs::create_directories(root / "dotfiles");
+    fs::create_directories(fs::path(path).parent_path());
+    const fs::path target = root / "dotfiles" / "vellanor.ini";
+    std::ofstream(target, std::ios::binary) << "# kept\nvolume = 3\n";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("../dotfiles/vellanor.ini", path);
+    PlatformSettings before = platform_default_settings(), after = before;
+    after.muted = true;
+    std::string error;
+    ASSERT_TRUE(app_write_settings_change(path, before, after, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(read_text(), "# kept\nvolume = 3\nmuted = yes\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "dotfiles"), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "vellanor"), {}), 1);
+}
+#endif
+
 // A setting is written as the player changed it in the game; the file keeps its own value of a
 // setting the command line gave for this run while the game leaves it alone.
 TEST(AppSettings, OnlyChangesInTheGameAreWrittenOverTheFile) {
@@ -268,7 +405,7 @@ TEST_F(SettingsFile, TheStartUpHandsTheSettingsToTheHostAndKeepsItsChanges) {
     changed.muted = true;
     headless_change_settings(changed);
     PlatformSettings got = platform_default_settings();
-    EXPECT_EQ(app_read_settings_file(path, &got).bad_lines, 0);
+    EXPECT_EQ(app_read_settings_file(path, &got).bad_lines, 1) << "the player's own line stays";
     EXPECT_TRUE(got.muted);
     EXPECT_EQ(got.volume, 5);
     EXPECT_EQ(got.start_mode, PLATFORM_START_FULLSCREEN) << "--window is not written back";
