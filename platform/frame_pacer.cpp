@@ -1,5 +1,6 @@
 // The shared frame pacer: due times at the refresh period, the sleep-then-spin wait, the stats.
 #include "platform/frame_pacer.h"
+#include "platform/utf8_path.h"
 
 #include "platform/platform.h"
 
@@ -46,7 +47,7 @@ FrameStats frame_stats_open(const char* setting, int64_t frequency) {
         stats.out = stderr;
         return stats;
     }
-    stats.out = std::fopen(setting, "wb"); // the same lines, "\n"-ended, on every host
+    stats.out = utf8_fopen(setting, "wb"); // the same lines, "\n"-ended, on every host
     stats.owns_out = stats.out != nullptr;
     return stats;
 }

@@ -1,6 +1,7 @@
 // Folders on POSIX systems: the executable's from /proc/self/exe, the settings' by the XDG base
 // directory rules.
 #include "platform/host_folders.h"
+#include "platform/utf8_path.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +25,7 @@ int32_t host_executable_folder(char* folder, int32_t size) {
     std::error_code error;
     fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (error) return host_folder_answer("", folder, size);
-    return host_folder_answer(executable.parent_path().string(), folder, size);
+    return host_folder_answer(utf8_string(executable.parent_path()), folder, size);
 }
 
 int32_t host_settings_folder(const char* program, char* folder, int32_t size) {
@@ -35,5 +36,5 @@ int32_t host_settings_folder(const char* program, char* folder, int32_t size) {
         if (!home.empty()) base = home + "/.config";
     }
     if (base.empty()) return host_folder_answer("", folder, size);
-    return host_folder_answer((fs::path(base) / program).string(), folder, size);
+    return host_folder_answer(utf8_string(utf8_path(base) / program), folder, size);
 }

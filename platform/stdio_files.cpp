@@ -1,5 +1,6 @@
 // Files through standard C I/O, and the game's file names as host paths.
 #include "platform/host_files.h"
+#include "platform/utf8_path.h"
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ std::string portable_file_path(const char* path) {
 
 PlatformFile* stdio_file_open(const char* path) {
     if (!path) return nullptr;
-    return reinterpret_cast<PlatformFile*>(std::fopen(portable_file_path(path).c_str(), "rb"));
+    return reinterpret_cast<PlatformFile*>(utf8_fopen(portable_file_path(path), "rb"));
 }
 
 int64_t stdio_file_size(PlatformFile* file) {

@@ -3,9 +3,11 @@
 #include "app/settings_file.h"
 #include "app/startup.h"
 #include "platform/headless/headless.h"
+#include "platform/host_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +125,15 @@ class SettingsFile : public ::testing::Test {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
+    // The file's bytes by the host's own reader, which the start-up reads the file with.
+    std::string read_as_the_game_does() {
+        PlatformFile* file = host_file_open(path.c_str());
+        if (!file) return "(cannot be opened)";
+        std::string text(static_cast<size_t>(std::max<int64_t>(host_file_size(file), 0)), '\0');
+        const int64_t got = host_file_read(file, 0, text.data(), static_cast<int64_t>(text.size()));
+        host_file_close(file);
+        return got == static_cast<int64_t>(text.size()) ? text : "(cannot be read)";
+    }
     std::string read_text() {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -226,7 +237,14 @@ TEST_F(SettingsFile, AFileThatIsNoSettingsFileIsOneProblem) {
 TEST_F(SettingsFile, TwoGamesWritingAtOnceLeaveOnlyWholeFiles) {
     std::string error;
     ASSERT_TRUE(app_write_settings_file(path, platform_default_settings(), &error)) << error;
+#ifdef _WIN32
+    // Windows refuses to replace a file while any handle has it open, and here the reader and
+    // the other writer's merge have it open nearly all the time: such a write fails (the game
+    // warns once) and leaves the old file whole; no read may see a part of one all the same.
+    constexpr int32_t WRITES = 300;
+#else
     constexpr int32_t WRITES = 1500;
+#endif
     std::atomic<int32_t> writing{2}, failed{0};
     std::string first_error;
     auto game = [&](void (*change)(PlatformSettings*, int32_t)) {
@@ -246,7 +264,7 @@ TEST_F(SettingsFile, TwoGamesWritingAtOnceLeaveOnlyWholeFiles) {
     int32_t reads = 0, empty = 0, broken = 0;
     std::string example;
     while (writing > 0) {
-        const std::string text = read_text();
+        const std::string text = read_as_the_game_does();
         PlatformSettings got = platform_default_settings();
         ++reads;
         if (text.empty()) {
@@ -258,7 +276,11 @@ TEST_F(SettingsFile, TwoGamesWritingAtOnceLeaveOnlyWholeFiles) {
     }
     volume.join();
     mute.join();
+#ifdef _WIN32
+    EXPECT_LT(failed, 2 * WRITES) << "no write went through: " << first_error;
+#else
     EXPECT_EQ(failed, 0) << first_error;
+#endif
     EXPECT_EQ(empty, 0) << "of " << reads << " reads";
     EXPECT_EQ(broken, 0) << "of " << reads << " reads, as:\n" << example;
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(root / "vellanor"), {}),

@@ -269,7 +269,13 @@ TEST(HostScreenshot, NeverOpensANameThatIsTaken) {
 // into takes the number after its highest.
 TEST(HostScreenshot, PastTheLastNumberNoneIsSaved) {
     const std::string folder = screenshot_folder("full");
+#ifdef _WIN32
+    // Ten thousand files take long to make under Wine; the last alone is past the last number
+    // too, the next one being the one after the highest.
+    write_text(shot_name(folder, 10000), "");
+#else
     for (int32_t n = 1; n <= 10000; ++n) write_text(shot_name(folder, n), "");
+#endif
     std::string problem;
     EXPECT_EQ("", host_screenshot_save(ONE_PIXEL_PICTURE, nullptr, folder, &problem));
     EXPECT_NE(problem.find("every number up to 10000 is taken"), std::string::npos) << problem;

@@ -62,6 +62,8 @@ void host_file_close(PlatformFile* file) {
     delete file;
 }
 
+constexpr int32_t REPLACE_TRIES = 10;
+
 struct HostNewFile {
     HANDLE handle;
     bool failed; // a write fell short
@@ -100,9 +102,21 @@ bool host_new_file_close(HostNewFile* file) {
     return closed;
 }
 
+// Windows refuses to replace a file while any handle has it open (another game reading its
+// settings, for the moment that takes): the replace is tried again a few times, a millisecond
+// apart, before it fails.
 bool host_file_replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(utf8_path(from).c_str(), utf8_path(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::filesystem::path source = utf8_path(from), target = utf8_path(to);
+    for (int32_t tries = 0; tries < REPLACE_TRIES; ++tries) {
+        if (MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+        Sleep(1);
+    }
+    return false;
 }
 
 bool host_file_remove(const std::string& path) {

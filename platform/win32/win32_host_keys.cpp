@@ -2,6 +2,7 @@
 // a focus loss does, F12 saves the presented picture in the Pictures folder. Seen on the keyboard
 // device's key events at each present, and at each skipped frame so that a pause can end.
 #include "platform/host_keys.h"
+#include "platform/utf8_path.h"
 #include "platform/win32/win32_audio.h"
 #include "platform/win32/win32_display_parts.h"
 
@@ -18,13 +19,14 @@ struct HostKeys {
 
 HostKeys host{false};
 
+// The Pictures folder in UTF-8, read by its wide name whatever the code page.
 std::string pictures_folder() {
-    char path[MAX_PATH];
-    if (SHGetFolderPathA(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+    wchar_t path[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
                          path) != S_OK) {
         return "";
     }
-    return path;
+    return utf8_string(std::filesystem::path(path));
 }
 
 void save_screenshot(const PlatformImage* back, const PlatformGamma* gamma) {

@@ -3,6 +3,7 @@
 #include "tools/replay/frame_dump.h"
 
 #include "platform/pixel_format.h"
+#include "platform/utf8_path.h"
 #include "tools/common/bmp_writer.h"
 
 #include <cstddef>
@@ -47,7 +48,7 @@ bool write_frame_bmp(const std::string& path, const PlatformImage& image,
         }
     }
     const std::vector<uint8_t> out = bmp_encode_pixels({image.width, image.height, 24, bgr.data()});
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = utf8_fopen(path, "wb");
     if (!file) return false;
     bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
     return std::fclose(file) == 0 && written;

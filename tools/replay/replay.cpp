@@ -43,7 +43,7 @@ void check_output() {
 }
 
 bool read_file(const std::string& path, std::string* text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = utf8_fopen(path, "rb");
     if (!file) return false;
     char buffer[4096];
     size_t n;
@@ -90,10 +90,10 @@ void prepare_dump_dir(std::string* dump_dir) {
     if (!fs::is_directory(utf8_path(*dump_dir), error))
         fail("--dump " + *dump_dir + ": not a directory");
     const std::string probe = *dump_dir + "/.vellanor-replay-probe";
-    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    std::FILE* file = utf8_fopen(probe, "wb");
     if (!file) fail("--dump " + *dump_dir + ": " + strerror(errno));
     std::fclose(file);
-    std::remove(probe.c_str());
+    fs::remove(utf8_path(probe), error);
     *dump_dir = absolute_path(*dump_dir);
 }
 

@@ -1,7 +1,10 @@
 // The Windows peer's system services: the private heap is a heap of the process, files open
-// through CreateFileA only when they are files on a disk, and the options come from the
-// system's own command line.
+// through CreateFileW only when they are files on a disk, the options come from the system's
+// own command line, and the player's files live under folders named in any language.
+#include "app/settings_file.h"
 #include "platform/host_files.h"
+#include "platform/host_keys.h"
+#include "platform/utf8_path.h"
 #include "platform/win32/win32_internal.h"
 #include "runtime/core/heap.h"
 #include "runtime/core/process.h"
@@ -10,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +107,59 @@ TEST(Win32CommandLine, TheArgumentsComeFromTheSystemsCommandLine) {
     ASSERT_GE(words.size(), 1u);
     EXPECT_STREQ(words[0], name);
     EXPECT_EQ(words.size(), storage.size() + 1);
+}
+
+// The names in `folder`; 0 when it cannot be read.
+size_t entries(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator names(folder, error);
+    return error ? 0 : static_cast<size_t>(std::distance(names, {}));
+}
+
+// %APPDATA% under a user name outside ASCII, and outside any one code page: the settings file
+// is written there, read back and changed, a screenshot is saved there, and no folder with a
+// mangled name appears beside them.
+TEST(Win32PlayersFiles, LiveUnderAnAppDataNamedInAnyLanguage) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(platform_select("win32"));
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    const fs::path users =
+        fs::path(temp) / (L"vellanor-users-" + std::to_wstring(GetCurrentProcessId()));
+    const fs::path appdata =
+        users / L"Jos\u00e9 \u0401\u0436\u0438\u043a" / L"AppData" / L"Roaming";
+    fs::create_directories(appdata);
+    wchar_t saved[4096];
+    const DWORD saved_length = GetEnvironmentVariableW(L"APPDATA", saved, 4096);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", appdata.c_str()));
+
+    const std::string path = app_settings_path();
+    EXPECT_EQ(path, utf8_string(appdata) + "\\Vellanor\\settings.ini");
+    PlatformSettings quieter = platform_default_settings();
+    quieter.volume = 4;
+    std::string error;
+    EXPECT_TRUE(app_write_settings_file(path, quieter, &error)) << error;
+    EXPECT_TRUE(fs::is_regular_file(appdata / L"Vellanor" / L"settings.ini"));
+    PlatformSettings muted = quieter;
+    muted.muted = true;
+    EXPECT_TRUE(app_write_settings_change(path, quieter, muted, &error)) << error;
+    PlatformSettings got = platform_default_settings();
+    EXPECT_EQ(app_read_settings_file(path, &got).bad_lines, 0);
+    EXPECT_EQ(got.volume, 4);
+    EXPECT_TRUE(got.muted);
+
+    const uint16_t pixel = 0xFFFF;
+    const PlatformImage picture{reinterpret_cast<const uint8_t*>(&pixel), 1, 1, 2, 16};
+    const std::string shot = host_screenshot_save(picture, nullptr, utf8_string(appdata), &error);
+    EXPECT_FALSE(shot.empty()) << error;
+    EXPECT_TRUE(fs::is_regular_file(utf8_path(shot))) << shot;
+
+    EXPECT_EQ(entries(users), 1u) << "a folder with a mangled name beside the user's";
+    EXPECT_EQ(entries(appdata), 2u) << "Vellanor and the screenshot";
+    EXPECT_EQ(entries(appdata / L"Vellanor"), 1u) << "settings.ini alone";
+    SetEnvironmentVariableW(L"APPDATA", saved_length ? saved : nullptr);
+    std::error_code ignored;
+    fs::remove_all(users, ignored);
 }
 
 } // namespace
