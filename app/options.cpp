@@ -67,6 +67,41 @@ bool take_scale(int argc, const char* const* argv, int* i, AppOptions* options, 
     return false;
 }
 
+constexpr const char* FILE_OPTIONS[] = {"--record", "--play"};
+
+// The file option `a` spells (--record FILE, --record=FILE); null when it is none of them.
+const char* file_option_of(const char* a) {
+    for (const char* name : FILE_OPTIONS) {
+        const size_t length = std::strlen(name);
+        if (std::strncmp(a, name, length) == 0 && (a[length] == 0 || a[length] == '=')) return name;
+    }
+    return nullptr;
+}
+
+bool is_file_option(const char* a) {
+    return file_option_of(a) != nullptr;
+}
+
+// --record FILE or --play FILE, taking the next argument when it is separate; false (with the
+// reason) when the file is missing.
+bool take_file(int argc, const char* const* argv, int* i, AppOptions* options, char* error,
+               int32_t error_size) {
+    const char* a = argv[*i];
+    const char* name = file_option_of(a);
+    const char* file = nullptr;
+    if (a[std::strlen(name)] == '=') {
+        file = a + std::strlen(name) + 1;
+    } else if (*i + 1 < argc) {
+        file = argv[++*i];
+    }
+    if (!file || !*file) {
+        set_error(error, error_size, "%s needs a file", name);
+        return false;
+    }
+    (name == FILE_OPTIONS[0] ? options->record_path : options->play_path) = file;
+    return true;
+}
+
 void set_mode(AppOptions* options, int32_t mode) {
     options->start_mode = mode;
     options->given |= APP_GIVEN_START_MODE;
@@ -96,6 +131,14 @@ int32_t app_parse_options(int argc, const char* const* argv, AppOptions* options
         } else if (is(a, "--integer", nullptr)) {
             options->integer_scale = true;
             options->given |= APP_GIVEN_INTEGER;
+        } else if (is(a, "--no-record", nullptr)) {
+            options->no_record = true;
+        } else if (is(a, "--scores", nullptr)) {
+            options->scores = true;
+        } else if (is(a, "--verify", nullptr)) {
+            options->verify = true;
+        } else if (is_file_option(a)) {
+            if (!take_file(argc, argv, &i, options, error, error_size)) result = APP_PARSE_ERROR;
         } else if (is_scale(a)) {
             if (!take_scale(argc, argv, &i, options, error, error_size)) result = APP_PARSE_ERROR;
         } else if (a[0] == '-') {
@@ -104,6 +147,14 @@ int32_t app_parse_options(int argc, const char* const* argv, AppOptions* options
         }
         // A word that is not an option is left alone: the game itself never reads its
         // command line, so whatever else a launcher passes changes nothing.
+    }
+    if (result == APP_PARSE_RUN && options->verify && !options->scores) {
+        set_error(error, error_size, "%s", "--verify goes with --scores");
+        result = APP_PARSE_ERROR;
+    }
+    if (result == APP_PARSE_RUN && options->play_path && options->record_path) {
+        set_error(error, error_size, "%s", "--play plays a recording: it records nothing");
+        result = APP_PARSE_ERROR;
     }
     // A scale is a window's size: it starts in a window unless full screen was asked for too.
     if ((options->given & APP_GIVEN_SCALE) && !(options->given & APP_GIVEN_START_MODE)) {

@@ -22,6 +22,12 @@ struct AppOptions {
     bool integer_scale;   // --integer
     bool no_sound;        // --nosound
     uint32_t given;       // AppOptionGiven bits: which of the above the command line set
+    // What the run does with recordings and the table (not settings of the host).
+    const char* record_path = nullptr; // --record FILE: the next game's recording there too
+    const char* play_path = nullptr;   // --play FILE: play the recording instead of a game
+    bool no_record = false;            // --no-record: no game is kept in the replays folder
+    bool scores = false;               // --scores: print the best-scores table and exit
+    bool verify = false;               // with --scores: verify each game's recording too
 };
 
 // What app_parse_options found on the command line.

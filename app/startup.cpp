@@ -6,10 +6,13 @@
 #include "app/data_folder.h"
 #include "app/options.h"
 #include "app/program_icon.h"
+#include "app/recorder.h"
+#include "app/scores.h"
 #include "app/settings_file.h"
 #include "app/usage.h"
 #include "game/asset_table.h"
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 
 #include <csignal>
 #include <cstdio>
@@ -119,6 +122,47 @@ void configure_host(const AppOptions& options) {
     platform()->configure(&settings, save_settings);
 }
 
+// The folder of the player's recordings: PLAYER_FOLDER/replays; empty when the host has none.
+std::string replays_folder() {
+    char folder[4096];
+    if (platform()->player_folder("vellanor", folder, sizeof folder) <= 0) return "";
+    return utf8_string(utf8_path(folder) / "replays");
+}
+
+// --scores: the table on stdout; a damaged line costs one warning.
+int32_t print_scores() {
+    const std::string path = app_scores_path();
+    std::vector<AppScore> table;
+    const AppSettingsProblems problems = app_read_scores_file(path, &table);
+    if (problems.bad_lines > 0) {
+        std::fprintf(stderr, "vellanor: warning: %s: %d line%s ignored (%s)\n", path.c_str(),
+                     static_cast<int>(problems.bad_lines), problems.bad_lines == 1 ? "" : "s",
+                     problems.first.c_str());
+    }
+    std::fputs(app_scores_text(table).c_str(), stdout);
+    return 0;
+}
+
+// The recorder over the host, or the player of --play FILE; false with *exit_code 2 when the
+// file is not a recording this program plays.
+bool start_recorder(const AppOptions& options, int* exit_code) {
+    if (options.play_path) {
+        std::string error;
+        if (app_player_start(options.play_path, app_build_version, &error)) return true;
+        std::fprintf(stderr, "vellanor: %s: %s\n", options.play_path, error.c_str());
+        *exit_code = EXIT_USAGE;
+        return false;
+    }
+    AppRecorderOptions recorder;
+    if (!options.no_record) recorder.replays_folder = replays_folder();
+    recorder.scores_path = app_scores_path();
+    if (options.record_path) recorder.record_path = options.record_path;
+    recorder.program = app_build_version;
+    recorder.peer = platform()->name;
+    app_recorder_start(recorder);
+    return true;
+}
+
 } // namespace
 
 bool app_start(int argc, char** argv, int* exit_code) {
@@ -146,8 +190,12 @@ bool app_start(int argc, char** argv, int* exit_code) {
         *exit_code = EXIT_USAGE;
         return false;
     }
+    if (options.scores) {
+        *exit_code = print_scores();
+        return false;
+    }
     app_give_program_icon();
     configure_host(options);
     find_data();
-    return true;
+    return start_recorder(options, exit_code);
 }

@@ -130,6 +130,7 @@ Platform with_defaults(const Platform& peer) {
     fill(p.configure, default_configure);
     fill(p.executable_folder, default_executable_folder);
     fill(p.settings_folder, default_settings_folder);
+    fill(p.player_folder, default_settings_folder);
     fill(p.program_icon, default_program_icon);
     fill(p.display_open, default_display_open);
     fill(p.display_close, default_nothing);
@@ -223,6 +224,10 @@ bool platform_select(const char* name) {
         }
     }
     return false;
+}
+
+void platform_use(const Platform* peer) {
+    choose(peer);
 }
 
 void platform_set_file_root(const char* folder) {

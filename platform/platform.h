@@ -188,6 +188,11 @@ struct Platform {
     // (a desktop host: the user's configuration folder and the program's own below it); 0 when
     // the host keeps no settings. The folder need not exist yet. Default: 0.
     int32_t (*settings_folder)(const char* program, char* folder, int32_t size);
+    // Called by the program's start-up: the folder where this host keeps the files the program
+    // `program` makes for the player (its recorded games), as settings_folder answers (a desktop
+    // host: the user's data folder and the program's own below it); 0 when there is none.
+    // Default: 0.
+    int32_t (*player_folder)(const char* program, char* folder, int32_t size);
     // Called by the program's start-up before process_entry: the program's icon for the windows
     // the host opens (title bar, task switcher), `size` x `size` pixels, top row first, each
     // 0xAARRGGBB; the pixels stay valid for the whole run. Default: nothing (no icon of its own).
@@ -342,6 +347,10 @@ const Platform* platform();
 // Chooses a platform by name; false when no peer compiled in has that name. The table holds
 // the peers in the order platform/CMakeLists.txt adds them, the headless peer last.
 bool platform_select(const char* name);
+// Puts `peer` in the place of the platform in use, its null entries by their defaults: the
+// program's start-up puts its recorder between the runtime and the chosen peer this way. The
+// record must live until the process ends.
+void platform_use(const Platform* peer);
 
 // The folder relative file names are found from (file_open), set once at start; null or ""
 // (or never called): the working folder. A peer's file_open reads it with platform_file_root.

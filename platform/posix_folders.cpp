@@ -19,6 +19,19 @@ std::string absolute_variable(const char* name) {
     return value;
 }
 
+// $VARIABLE, else HOME/fallback, with the program's folder below it.
+int32_t xdg_folder(const char* variable, const char* fallback, const char* program, char* folder,
+                   int32_t size) {
+    if (!program || !*program) return host_folder_answer("", folder, size);
+    std::string base = absolute_variable(variable);
+    if (base.empty()) {
+        const std::string home = absolute_variable("HOME");
+        if (!home.empty()) base = home + fallback;
+    }
+    if (base.empty()) return host_folder_answer("", folder, size);
+    return host_folder_answer(utf8_string(utf8_path(base) / program), folder, size);
+}
+
 } // namespace
 
 int32_t host_executable_folder(char* folder, int32_t size) {
@@ -29,12 +42,9 @@ int32_t host_executable_folder(char* folder, int32_t size) {
 }
 
 int32_t host_settings_folder(const char* program, char* folder, int32_t size) {
-    if (!program || !*program) return host_folder_answer("", folder, size);
-    std::string base = absolute_variable("XDG_CONFIG_HOME");
-    if (base.empty()) {
-        const std::string home = absolute_variable("HOME");
-        if (!home.empty()) base = home + "/.config";
-    }
-    if (base.empty()) return host_folder_answer("", folder, size);
-    return host_folder_answer(utf8_string(utf8_path(base) / program), folder, size);
+    return xdg_folder("XDG_CONFIG_HOME", "/.config", program, folder, size);
+}
+
+int32_t host_player_folder(const char* program, char* folder, int32_t size) {
+    return xdg_folder("XDG_DATA_HOME", "/.local/share", program, folder, size);
 }

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HeadlessScriptErrors,
                                          BadScript{"1 256", "unknown key '256'"},
                                          BadScript{"1 focus-lost up", "stands alone"},
                                          BadScript{"1 - up", "stands alone"},
+                                         BadScript{"1 quit now", "stands alone"},
                                          BadScript{"99999999999 up", "a frame number"}));
 
 TEST(HeadlessScript, ReadsNamesCodesCommentsAndEvents) {
@@ -111,7 +112,7 @@ TEST_F(Headless, ScriptLinesTakeEffectAfterTheirPresent) {
 
 TEST_F(Headless, FocusAndDisplayLossBecomeEvents) {
     ASSERT_TRUE(host->display_open(640, 480, 16, "t", 0));
-    headless_set_script(parse_ok("1 focus-lost\n2 focus-gained\n2 display-lost\n"));
+    headless_set_script(parse_ok("1 focus-lost\n2 focus-gained\n2 display-lost\n5 quit\n"));
     EXPECT_TRUE(drain_events().empty());
     present();
     EXPECT_FALSE(host->has_focus());
@@ -127,6 +128,7 @@ TEST_F(Headless, FocusAndDisplayLossBecomeEvents) {
     EXPECT_TRUE(host->display_restore());
     EXPECT_EQ(host->present(&image, nullptr), PLATFORM_PRESENT_OK);
     EXPECT_EQ(headless_present_count(), 5);
+    EXPECT_EQ(drain_events(), std::vector<int32_t>{PLATFORM_EVENT_QUIT}) << "the window closed";
 }
 
 TEST_F(Headless, ClockAdvancesPerFrameAndSleepWithoutWaiting) {

@@ -71,7 +71,8 @@ xvfb_stop_all() {
 }
 
 # start_xvfb WIDTHxHEIGHT [SERVER OPTION...]: starts Xvfb on a display number it picks itself
-# (so parallel tests never share one), exports DISPLAY and XDG_CONFIG_HOME (in $work) and sets
+# (so parallel tests never share one), exports DISPLAY, XDG_CONFIG_HOME and XDG_DATA_HOME (in
+# $work) and sets
 # xvfb_pid. -noreset: a server resets when its last client leaves and refuses connections
 # meanwhile, and a program started then (or SDL's probe of the display, then the display
 # itself) would find no display.
@@ -90,8 +91,9 @@ start_xvfb() {
     done
     export DISPLAY=":$(head -n 1 "$work/display")"
     unset WAYLAND_DISPLAY
-    # The game's settings file goes to the test's own folder, never the user's.
-    export XDG_CONFIG_HOME="$work/config"
+    # The game's settings, best scores and recordings go to the test's own folders, never the
+    # user's.
+    export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data-home"
 }
 
 # The program's log (its standard error), set by a caller that keeps one: a start-up message is

@@ -111,6 +111,9 @@ void apply_script() {
         case HEADLESS_DISPLAY_LOST:
             lose_display();
             break;
+        case HEADLESS_QUIT:
+            queue_event(PLATFORM_EVENT_QUIT);
+            break;
         }
     }
 }
@@ -295,6 +298,12 @@ int32_t headless_settings_folder(const char* program, char* folder, int32_t size
     return host_folder_answer(base + "/" + program, folder, size);
 }
 
+int32_t headless_player_folder(const char* program, char* folder, int32_t size) {
+    const std::string& base = state().settings_folder;
+    if (base.empty() || !program || !*program) return host_folder_answer("", folder, size);
+    return host_folder_answer(base + "/" + program + "/player", folder, size);
+}
+
 // A name in the game's `data` folder opens from the stand-in folder when one is set.
 PlatformFile* headless_file_open(const char* path) {
     const std::string& folder = state().data_folder;
@@ -315,6 +324,7 @@ extern const Platform headless_platform = {
     .description = "deterministic host: no window, no sound device, a virtual clock",
     .configure = headless_configure,
     .settings_folder = headless_settings_folder,
+    .player_folder = headless_player_folder,
     .display_open = headless_display_open_entry,
     .display_close = headless_display_close,
     .display_window = headless_display_window,

@@ -15,6 +15,7 @@ enum HeadlessEventKind : int32_t {
     HEADLESS_FOCUS_LOST,   // the display window loses focus
     HEADLESS_FOCUS_GAINED, // and gets it back
     HEADLESS_DISPLAY_LOST, // the display's memory is lost
+    HEADLESS_QUIT,         // the window is closed: the game ends
 };
 
 // One script line: takes effect from the first query after present number `frame`.
@@ -31,7 +32,7 @@ struct HeadlessScript {
 // Parses a script: one event a line, '#' starts a comment, blank lines ignored.
 //   FRAME KEY...        keys by name (escape, space, up, down, left, right) or scan code 0..255;
 //                       '-' alone for no key
-//   FRAME focus-lost | focus-gained | display-lost
+//   FRAME focus-lost | focus-gained | display-lost | quit
 // Frames are whole numbers 0..2^31-1 that never decrease. On a bad line returns false and
 // says why in `error` ("line N: ...").
 bool headless_parse_script(const char* text, size_t length, HeadlessScript* script,
@@ -62,8 +63,8 @@ void headless_set_hooks(const HeadlessHooks& hooks);
 // opens from it instead; null or "": such names are found as any other (from the file root).
 void headless_set_data_folder(const char* folder);
 
-// The folder this host keeps programs' settings in (each program's in FOLDER/PROGRAM); null or
-// "": none, as by default.
+// The folder this host keeps programs' settings in (each program's in FOLDER/PROGRAM), and
+// their player's files too (in FOLDER/PROGRAM/player); null or "": none, as by default.
 void headless_set_settings_folder(const char* folder);
 
 // The settings configure handed this host; and a change as the player would make it in the

@@ -79,6 +79,7 @@ bool event_of(const std::vector<std::string_view>& words, HeadlessEvent* event, 
     if (first == "focus-lost") kind = HEADLESS_FOCUS_LOST;
     if (first == "focus-gained") kind = HEADLESS_FOCUS_GAINED;
     if (first == "display-lost") kind = HEADLESS_DISPLAY_LOST;
+    if (first == "quit") kind = HEADLESS_QUIT;
     if (kind >= 0 || first == "-") {
         if (words.size() > 2) {
             *why = std::string(1, '\'').append(first).append("' stands alone");

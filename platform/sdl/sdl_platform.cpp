@@ -48,6 +48,7 @@ extern const Platform sdl_platform = {
     .configure = sdl_configure,
     .executable_folder = host_executable_folder,
     .settings_folder = host_settings_folder,
+    .player_folder = host_player_folder,
     .program_icon = sdl_program_icon,
     .display_open = sdl_display_open,
     .display_close = sdl_display_close,

@@ -37,3 +37,8 @@ int32_t host_settings_folder(const char* program, char* folder, int32_t size) {
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     return host_folder_answer(utf8_string(std::filesystem::path(base)) + "\\" + name, folder, size);
 }
+
+// The player's files live beside the settings, in the roaming folder too.
+int32_t host_player_folder(const char* program, char* folder, int32_t size) {
+    return host_settings_folder(program, folder, size);
+}

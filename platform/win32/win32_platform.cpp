@@ -58,6 +58,7 @@ extern const Platform win32_platform = {
     .configure = win32_configure,
     .executable_folder = host_executable_folder,
     .settings_folder = host_settings_folder,
+    .player_folder = host_player_folder,
     .display_open = win32_display_open,
     .display_close = win32_display_close,
     .display_window = win32_display_window,

@@ -6,7 +6,8 @@
 
 const char* const REPLAY_USAGE =
     "usage: vellanor-replay --data DIR --script FILE [--frames N] [--dump DIR]"
-    " [--dump-frames LIST]\n";
+    " [--dump-frames LIST]\n"
+    "       vellanor-replay --data DIR --verify RECORDING\n";
 
 namespace {
 
@@ -88,6 +89,8 @@ bool parse_replay_options(int argc, char** argv, ReplayOptions* options, std::st
             options->data_dir = value;
         } else if (name == "--script") {
             options->script_path = value;
+        } else if (name == "--verify") {
+            options->verify_path = value;
         } else if (name == "--frames") {
             if (!positive_number(value, &options->stop_frame)) {
                 *error = "--frames takes a whole number of at least 1";
@@ -106,6 +109,11 @@ bool parse_replay_options(int argc, char** argv, ReplayOptions* options, std::st
             *error = "unknown option " + name;
             return false;
         }
+    }
+    if (!options->verify_path.empty()) {
+        if (options->script_path.empty() && options->stop_frame == 0) return true;
+        *error = "--verify plays the recording alone: no --script or --frames with it";
+        return false;
     }
     if (options->script_path.empty()) {
         *error = "--script FILE is required";

@@ -11,7 +11,8 @@ struct FrameRange {
 
 struct ReplayOptions {
     std::string data_dir;    // empty: the working directory's own data folder
-    std::string script_path; // required
+    std::string script_path; // this or verify_path is required
+    std::string verify_path; // --verify FILE: play a recording and check it against its header
     int32_t stop_frame = 0;  // 0: run until the game exits
     std::string dump_dir;    // empty: no frames written
     bool dump_all = true;
