@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Games played in the real game under Xvfb (keys sent by xdotool) are recorded, and each
+# recording verifies with the native replay tool: a game ended by its game over (space on the
+# game-over screen), then a second game ended by Escape. --record FILE holds the first of them,
+# the table lists both, and --scores prints it. Arguments: build dir, source dir.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source "$(dirname "$0")/xvfb_support.bash"
+xvfb_script_start Xvfb xdotool
+game="$build/vellanor"
+replay="$build/tools/replay/vellanor-replay"
+[[ -x "$game" && -x "$replay" && -d "$build/data" ]] || fail "the game is not built"
+
+start_xvfb 1280x1024 || exit 1
+replays="$XDG_DATA_HOME/vellanor/replays"
+(cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game" --window \
+    --record "$work/first.replay") >"$work/game.log" 2>&1 &
+game_pid=$!
+xvfb_log="$work/game.log"
+focus_window Vellanor "$game_pid" >/dev/null || fail "the Vellanor window took no focus"
+
+# after FRAMES: waits until the game has presented FRAMES more frames than now.
+after() {
+    local until=$(($(stats_frames "$work/game.log") + $1)) end=$((SECONDS + XVFB_BOUND))
+    while (($(stats_frames "$work/game.log") < until)); do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(tail -n 3 "$work/game.log")"
+        ((SECONDS < end)) || fail "the game presents no frames"
+        sleep "$XVFB_POLL"
+    done
+}
+recordings() { compgen -G "$replays/*.replay" | wc -l; }
+
+after 30
+xdotool key space
+after 60
+# The bee stands still until a lady catches it; space then ends the game-over screen.
+end=$((SECONDS + XVFB_BOUND))
+while [[ $(recordings) -eq 0 ]]; do
+    ((SECONDS < end)) || fail "no recording after the game over"
+    xdotool key space
+    after 30
+done
+echo "ok: the first game, ended by its game over, is recorded"
+# The second game: space, a move, Escape (the credits, then the end).
+after 30
+xdotool key space
+after 30
+xdotool key Right
+after 30
+xdotool key Escape
+wait_exit "$game_pid"
+rc=$?
+game_pid=
+[[ $rc -eq 0 ]] || fail "the game's exit code: $rc"
+[[ $(recordings) -eq 2 ]] || fail "recordings: $(ls "$replays")"
+
+for recording in "$replays"/*.replay "$work/first.replay"; do
+    "$replay" --data "$build/data" --verify "$recording" >"$work/verify.out" 2>&1 ||
+        fail "$(basename "$recording") does not verify: $(cat "$work/verify.out")"
+    grep -q '^# peer sdl$' "$recording" || fail "$(basename "$recording"): not the sdl peer's"
+done
+first=$(compgen -G "$replays/*.replay" | sort | head -n 1)
+cmp -s "$first" "$work/first.replay" || fail "--record FILE is not the first game's recording"
+echo "ok: both recordings and --record FILE verify with the replay tool"
+
+(cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" --scores) >"$work/scores.out" 2>&1 ||
+    fail "--scores: $(cat "$work/scores.out")"
+for recording in "$replays"/*.replay; do
+    grep -qF "$(basename "$recording")" "$work/scores.out" ||
+        fail "--scores lacks $(basename "$recording"): $(cat "$work/scores.out")"
+done
+echo "ok: --scores lists both games"
