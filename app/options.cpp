@@ -67,7 +67,7 @@ bool take_scale(int argc, const char* const* argv, int* i, AppOptions* options, 
     return false;
 }
 
-constexpr const char* FILE_OPTIONS[] = {"--record", "--play"};
+constexpr const char* FILE_OPTIONS[] = {"--record", "--play", "--verify-recording"};
 
 // The file option `a` spells (--record FILE, --record=FILE); null when it is none of them.
 const char* file_option_of(const char* a) {
@@ -82,8 +82,8 @@ bool is_file_option(const char* a) {
     return file_option_of(a) != nullptr;
 }
 
-// --record FILE or --play FILE, taking the next argument when it is separate; false (with the
-// reason) when the file is missing.
+// --record FILE, --play FILE or --verify-recording FILE, taking the next argument when it is
+// separate; false (with the reason) when the file is missing.
 bool take_file(int argc, const char* const* argv, int* i, AppOptions* options, char* error,
                int32_t error_size) {
     const char* a = argv[*i];
@@ -98,7 +98,10 @@ bool take_file(int argc, const char* const* argv, int* i, AppOptions* options, c
         set_error(error, error_size, "%s needs a file", name);
         return false;
     }
-    (name == FILE_OPTIONS[0] ? options->record_path : options->play_path) = file;
+    const char** field = name == FILE_OPTIONS[0]   ? &options->record_path
+                         : name == FILE_OPTIONS[1] ? &options->play_path
+                                                   : &options->verify_path;
+    *field = file;
     return true;
 }
 

@@ -28,6 +28,7 @@ struct AppOptions {
     bool no_record = false;            // --no-record: no game is kept in the replays folder
     bool scores = false;               // --scores: print the best-scores table and exit
     bool verify = false;               // with --scores: verify each game's recording too
+    const char* verify_path = nullptr; // --verify-recording FILE: verify one recording, exit
 };
 
 // What app_parse_options found on the command line.

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/program_icon.h"
 #include "app/recorder.h"
+#include "app/recording_check.h"
 #include "app/scores.h"
 #include "app/settings_file.h"
 #include "app/usage.h"
@@ -14,7 +15,16 @@
 #include "platform/platform.h"
 #include "platform/utf8_path.h"
 
+#include <cerrno>
 #include <csignal>
+#include <filesystem>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -129,8 +139,35 @@ std::string replays_folder() {
     return utf8_string(utf8_path(folder) / "replays");
 }
 
-// --scores: the table on stdout; a damaged line costs one warning.
-int32_t print_scores() {
+// This program again, run with `argument` and `file` and waited for: its exit code; -1 when it
+// could not be started.
+int run_self(const char* argv0, const char* argument, const std::string& file) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const std::string self =
+        utf8_string(utf8_path(app_executable_folder()) / utf8_path(argv0).filename());
+#ifdef _WIN32
+    const std::wstring wide_self = utf8_path(self).wstring();
+    const std::wstring wide_argument = utf8_path(argument).wstring();
+    const std::wstring wide_file = L"\"" + utf8_path(file).wstring() + L"\"";
+    const wchar_t* words[] = {wide_self.c_str(), wide_argument.c_str(), wide_file.c_str(), nullptr};
+    return static_cast<int>(_wspawnv(_P_WAIT, wide_self.c_str(), words));
+#else
+    std::string self_word = self, argument_word = argument, file_word = file;
+    char* words[] = {self_word.data(), argument_word.data(), file_word.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, words, environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+// --scores: the table; a damaged line costs one warning. With --verify each game's recording
+// is played again (by this program on its headless host): exit 1 unless every one verifies.
+int32_t print_scores(bool verify, const char* argv0) {
     const std::string path = app_scores_path();
     std::vector<AppScore> table;
     const AppSettingsProblems problems = app_read_scores_file(path, &table);
@@ -140,7 +177,26 @@ int32_t print_scores() {
                      problems.first.c_str());
     }
     std::fputs(app_scores_text(table).c_str(), stdout);
-    return 0;
+    if (!verify) return 0;
+    find_data();
+    int32_t proven = 0;
+    const std::string folder = replays_folder();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const AppScore& entry = table[i];
+        std::printf("\ngame %d, score %d, %s:\n", static_cast<int>(i + 1),
+                    static_cast<int>(entry.score), entry.recording.c_str());
+        if (entry.recording == "-" || folder.empty()) {
+            std::printf("not verified: no recording\n");
+            continue;
+        }
+        const std::string recording = utf8_string(utf8_path(folder) / entry.recording);
+        const int code = run_self(argv0, "--verify-recording", recording);
+        if (code == APP_VERIFY_MATCH) ++proven;
+        if (code < 0) std::printf("not verified: vellanor cannot run itself\n");
+    }
+    std::printf("\n%d of %d games verified\n", static_cast<int>(proven),
+                static_cast<int>(table.size()));
+    return proven == static_cast<int32_t>(table.size()) ? 0 : 1;
 }
 
 // The recorder over the host, or the player of --play FILE; false with *exit_code 2 when the
@@ -191,8 +247,12 @@ bool app_start(int argc, char** argv, int* exit_code) {
         return false;
     }
     if (options.scores) {
-        *exit_code = print_scores();
+        *exit_code = print_scores(options.verify, argv[0]);
         return false;
+    }
+    if (options.verify_path) {
+        find_data();
+        app_verify_recording(options.verify_path, "vellanor", argv[0]);
     }
     app_give_program_icon();
     configure_host(options);

@@ -70,3 +70,41 @@ for recording in "$replays"/*.replay; do
         fail "--scores lacks $(basename "$recording"): $(cat "$work/scores.out")"
 done
 echo "ok: --scores lists both games"
+
+# A damaged line of the table costs one warning; every game of the table is proven by its
+# recording, and one whose recording was changed is not.
+scores_file="$XDG_CONFIG_HOME/vellanor/scores.ini"
+echo "game = lots" >>"$scores_file"
+(cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" --scores --verify) >"$work/proven.out" \
+    2>"$work/proven.err" || fail "--scores --verify: $(cat "$work/proven.out" "$work/proven.err")"
+[[ $(wc -l <"$work/proven.err") -eq 1 ]] && grep -q "1 line ignored" "$work/proven.err" ||
+    fail "the damaged line: $(cat "$work/proven.err")"
+grep -qx "2 of 2 games verified" "$work/proven.out" || fail "not proven: $(cat "$work/proven.out")"
+sed -i 's/^# score .*/# score 99999/' "$first"
+(cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" --scores --verify) >"$work/proven.out" 2>&1
+rc=$?
+[[ $rc -eq 1 ]] || fail "--scores --verify of a changed recording: exit $rc"
+grep -q "^differs: score" "$work/proven.out" || fail "no difference: $(cat "$work/proven.out")"
+echo "ok: --scores --verify proves the table, and finds the changed recording"
+
+# --play: the first game played again in the real game, to its end; nothing is recorded.
+(cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game" --window \
+    --play "$work/first.replay") >"$work/play.log" 2>&1 &
+game_pid=$!
+xvfb_log="$work/play.log"
+wait_exit "$game_pid"
+rc=$?
+game_pid=
+[[ $rc -eq 0 ]] || fail "--play: exit $rc: $(tail -n 3 "$work/play.log")"
+frames=$(awk '$2 == "frames" { print $3 }' "$work/first.replay")
+played=$(stats_frames "$work/play.log")
+((played > frames - 30 && played <= frames)) || fail "--play showed $played of $frames frames"
+[[ $(recordings) -eq 2 ]] || fail "the playback was recorded: $(ls "$replays")"
+echo "text" >"$work/not-a-recording"
+(cd "$build" && SDL_AUDIODRIVER=dummy timeout -k 5 "$XVFB_BOUND" "$game" --window \
+    --play "$work/not-a-recording") >"$work/bad-play.log" 2>&1
+rc=$?
+[[ $rc -eq 2 && $(wc -l <"$work/bad-play.log") -eq 1 ]] &&
+    grep -q "not a Vellanor recording" "$work/bad-play.log" ||
+    fail "--play of a text: exit $rc: $(cat "$work/bad-play.log")"
+echo "ok: --play plays a recording to its end, and refuses a text with one line"

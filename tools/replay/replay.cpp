@@ -1,7 +1,6 @@
 // vellanor-replay: runs the real game on the headless platform, driven by a script of keys,
 // and reports every present, sound, message box and the exit on stdout.
-#include "app/game_summary.h"
-#include "app/recording.h"
+#include "app/recording_check.h"
 #include "game/main_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/utf8_path.h"
@@ -25,9 +24,6 @@ namespace {
 
 struct ReplayRun {
     ReplayOptions options;
-    bool verifying;
-    AppRecordingHeader header; // of the recording verified
-    PlatformImage last_shown;  // the last present that showed a picture
 };
 
 ReplayRun run;
@@ -102,58 +98,6 @@ void prepare_dump_dir(std::string* dump_dir) {
     *dump_dir = absolute_path(*dump_dir);
 }
 
-// The recording's end reached: the game's frames, score, level and state against its header.
-[[noreturn]] void verify_end(int32_t frames) {
-    const AppRecordingHeader& h = run.header;
-    AppGameSnapshot snapshot{};
-    app_snapshot_game(&snapshot, run.last_shown.pixels ? &run.last_shown : nullptr);
-    const AppGameSummary got = app_summary_of(snapshot);
-    std::printf("frames %d\nscore %d\nlevel %d\nstate %s\n", static_cast<int>(frames),
-                static_cast<int>(got.score), static_cast<int>(got.level),
-                app_state_text(got.state).c_str());
-    int32_t differ = 0;
-    auto compare = [&differ](const char* what, const std::string& ours, const std::string& its) {
-        if (ours == its) return;
-        std::printf("differs: %s %s, the recording says %s\n", what, ours.c_str(), its.c_str());
-        ++differ;
-    };
-    compare("frames", std::to_string(frames), std::to_string(h.frames));
-    compare("score", std::to_string(got.score), std::to_string(h.score));
-    compare("level", std::to_string(got.level), std::to_string(h.level));
-    compare("state", app_state_text(got.state), app_state_text(h.state));
-    std::printf("%s\n", differ == 0 ? "verified" : "not verified");
-    check_output();
-    std::exit(differ == 0 ? 0 : 1);
-}
-
-void on_verify_present(int32_t number, const PlatformImage* image, const PlatformGamma*, void*) {
-    if (image) run.last_shown = *image;
-    if (number == run.header.frames) verify_end(number);
-}
-
-void on_verify_exit(int32_t, void*) {
-    verify_end(headless_present_count());
-}
-
-// --verify FILE: the recording's script played to its last frame; exit 0 when the game came to
-// what its header says, 1 when not, 2 when the file is not a recording.
-[[noreturn]] void verify(const std::string& path, char* program) {
-    HeadlessScript script;
-    std::string error;
-    if (app_read_recording(path, &run.header, &script, &error) != APP_RECORDING_OK) {
-        fail(path + ": " + error);
-    }
-    run.verifying = true;
-    headless_set_script(script);
-    HeadlessHooks hooks{};
-    hooks.present = on_verify_present;
-    hooks.exit = on_verify_exit;
-    headless_set_hooks(hooks);
-    char* game_argv[] = {program, nullptr};
-    process_entry(1, game_argv, game_main);
-    std::exit(2);
-}
-
 void on_present(int32_t number, const PlatformImage* image, const PlatformGamma* gamma, void*) {
     std::printf("present %d\n", number);
     if (std::ferror(stdout)) check_output();
@@ -200,7 +144,7 @@ int main(int argc, char** argv) {
     if (!run.options.verify_path.empty()) {
         if (!platform_select("headless")) fail("no headless platform");
         if (!run.options.data_dir.empty()) use_data_dir(run.options.data_dir);
-        verify(run.options.verify_path, argv[0]);
+        app_verify_recording(run.options.verify_path, "vellanor-replay", argv[0]);
     }
     std::string script_text;
     if (!read_file(run.options.script_path, &script_text)) {
