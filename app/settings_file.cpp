@@ -187,6 +187,15 @@ std::string write_host_keys(const PlatformSettings& s) {
     return s.extra_keys ? "on" : "off";
 }
 
+const char* read_record(const std::string& value, PlatformSettings* s) {
+    if (read_choice(value, "on", "off", &s->record)) return nullptr;
+    return "record is on or off";
+}
+
+std::string write_record(const PlatformSettings& s) {
+    return s.record ? "on" : "off";
+}
+
 const char* read_arrows(const std::string& value, PlatformSettings* s) {
     const std::vector<std::string> names = words(value);
     uint8_t keys[PLATFORM_ARROW_COUNT] = {};
@@ -225,7 +234,7 @@ constexpr SettingField FIELDS[] = {
     {"place", read_place, write_place},       {"picture", read_picture, write_picture},
     {"sound", read_sound, write_sound},       {"muted", read_muted, write_muted},
     {"volume", read_volume, write_volume},    {"host_keys", read_host_keys, write_host_keys},
-    {"arrows", read_arrows, write_arrows},
+    {"arrows", read_arrows, write_arrows},    {"record", read_record, write_record},
 };
 
 // --- the text, line by line ---
@@ -369,6 +378,7 @@ PlatformSettings app_settings_to_save(const PlatformSettings& saved,
     take_if_changed(out.muted, started.muted, reported.muted);
     take_if_changed(out.volume, started.volume, reported.volume);
     take_if_changed(out.extra_keys, started.extra_keys, reported.extra_keys);
+    take_if_changed(out.record, started.record, reported.record);
     if (std::memcmp(started.arrow_keys, reported.arrow_keys, sizeof reported.arrow_keys) != 0) {
         std::memcpy(out.arrow_keys, reported.arrow_keys, sizeof out.arrow_keys);
     }

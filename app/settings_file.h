@@ -6,6 +6,7 @@
 //   sound = on | off                           muted = yes | no
 //   volume = 0..10                             host_keys = on | off
 //   arrows = none | UP LEFT RIGHT DOWN (key names: W A S D, ArrowUp, Numpad8, ...)
+//   record = on | off                          (games kept in the replays folder)
 // A line that cannot be read leaves its setting as it was; the others still count.
 #pragma once
 

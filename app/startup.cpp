@@ -52,10 +52,12 @@ std::vector<std::string> data_places() {
                            app_build_installed_data);
 }
 
+std::string replays_folder();
+
 std::string usage_text() {
     std::vector<std::string> folders;
     for (const std::string& place : data_places()) folders.push_back(app_data_folder_name(place));
-    return app_usage_text(app_settings_path(), folders);
+    return app_usage_text(app_settings_path(), replays_folder(), folders);
 }
 
 // The text of --help, --version or a bad option: on the standard stream, or in a message box
@@ -210,7 +212,7 @@ bool start_recorder(const AppOptions& options, int* exit_code) {
         return false;
     }
     AppRecorderOptions recorder;
-    if (!options.no_record) recorder.replays_folder = replays_folder();
+    if (!options.no_record && app().reported.record) recorder.replays_folder = replays_folder();
     recorder.scores_path = app_scores_path();
     if (options.record_path) recorder.record_path = options.record_path;
     recorder.program = app_build_version;

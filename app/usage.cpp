@@ -19,6 +19,16 @@ constexpr char OPTIONS_AND_KEYS[] =
     "      --integer      show the picture at whole multiples only, black around it\n"
     "                     (the default fills the screen, scaled smoothly)\n"
     "      --nosound      play silently, without a sound device\n"
+    "      --record FILE  write the next game's recording to FILE as well\n"
+    "      --no-record    keep no recordings of this run's games\n"
+    "      --play FILE    play a recording in the game (P pauses, F four times as fast,\n"
+    "                     Escape leaves); your keys do not reach the game\n"
+    "      --scores       print the table of the ten best games and exit\n"
+    "      --scores --verify  print it and play each game's recording again to prove it\n"
+    "                     (exit 1 when one does not come to its score)\n"
+    "      --verify-recording FILE  prove one recording the same way and exit"
+    " (0: it does,\n"
+    "                     1: it does not, 2: not a recording)\n"
     "  -h, --help         print this help and exit\n"
     "  -V, --version      print the version and exit\n"
     "\n"
@@ -38,16 +48,21 @@ constexpr char OPTIONS_AND_KEYS[] =
 
 } // namespace
 
-std::string app_usage_text(const std::string& settings_path,
+std::string app_usage_text(const std::string& settings_path, const std::string& replays_folder,
                            const std::vector<std::string>& data_folders) {
     char head[sizeof OPTIONS_AND_KEYS + 16];
     std::snprintf(head, sizeof head, OPTIONS_AND_KEYS, static_cast<int>(PLATFORM_SCALE_MAX));
     std::string text = head;
     text += "Settings (display, scale, window place, picture, sound, muted, volume, host_keys,\n"
-            "arrows) last from one start to the next in\n  ";
+            "arrows, record) last from one start to the next in\n  ";
     text += settings_path.empty() ? "(none on this system)" : settings_path;
     text += "\nwritten when you change one in the game; an option above wins for that run, and\n"
             "host_keys = off turns the keys M, -, =, P and F12 off.\n"
+            "\n"
+            "Every game is recorded, from the start of the program to the game's end, in\n  ";
+    text += replays_folder.empty() ? "(nowhere on this system)" : replays_folder;
+    text += "\nthe last 50 and those of the best ten (scores.ini beside the settings) are kept;\n"
+            "record = off in the settings, or --no-record, keeps none.\n"
             "\n"
             "The pictures and sounds are read from the first of these folders that holds them:\n";
     for (const std::string& folder : data_folders) text += "  " + folder + "\n";

@@ -207,6 +207,7 @@ PlatformSettings platform_default_settings() {
     s.window_y = PLATFORM_NO_PLACE;
     s.volume = PLATFORM_VOLUME_MAX;
     s.extra_keys = true;
+    s.record = true;
     return s;
 }
 

@@ -104,6 +104,7 @@ struct PlatformSettings {
     int32_t volume;     // the output's volume, 0..PLATFORM_VOLUME_MAX
     bool extra_keys;    // the host's own keys (mute, volume, pause, screenshot) are on
     uint8_t arrow_keys[PLATFORM_ARROW_COUNT]; // scan codes acting as up, left, right, down; 0: none
+    bool record; // the program records every game (the start-up's own; every host ignores it)
 };
 
 // Called by a host when the player changed a setting in the game (full screen or window, the
@@ -111,7 +112,7 @@ struct PlatformSettings {
 using PlatformSettingsChanged = void (*)(const PlatformSettings* settings);
 
 // The defaults: start DEFAULT, scale 0, no place, fill, sound on and unmuted at full volume,
-// the host's keys on, no extra steering keys.
+// the host's keys on, no extra steering keys, games recorded.
 PlatformSettings platform_default_settings();
 
 // --- dialogs: what a requester asks the host to show, and what comes back ---

@@ -102,6 +102,49 @@ TEST(AppOptions, ParsesTheCommandLine) {
     }
 }
 
+TEST(AppOptions, TakesTheRecordingsOptions) {
+    struct Case {
+        std::vector<const char*> arguments;
+        int32_t result;
+        std::string record, play, verify_path; // "" for none
+        bool no_record, scores, verify;
+        const char* error;
+    };
+    const int32_t RUN = APP_PARSE_RUN, ERROR = APP_PARSE_ERROR;
+    const Case cases[] = {
+        {{"--record", "a.replay", "-w"}, RUN, "a.replay", "", "", false, false, false, ""},
+        {{"--record=b c.replay"}, RUN, "b c.replay", "", "", false, false, false, ""},
+        {{"--play", "-x.replay"}, RUN, "", "-x.replay", "", false, false, false, ""},
+        {{"--no-record", "--scores", "--verify"}, RUN, "", "", "", true, true, true, ""},
+        {{"--verify-recording", "r"}, RUN, "", "", "r", false, false, false, ""},
+        {{"--record"}, ERROR, "", "", "", false, false, false, "--record needs a file"},
+        {{"--play="}, ERROR, "", "", "", false, false, false, "--play needs a file"},
+        {{"--verify"}, ERROR, "", "", "", false, false, false, "goes with --scores"},
+        {{"--play", "a", "--record", "b"}, ERROR, "", "", "", false, false, false, "records"},
+        {{"--recording"}, ERROR, "", "", "", false, false, false, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"vellanor"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        AppOptions got;
+        char error[200] = "untouched";
+        const int32_t result = app_parse_options(static_cast<int>(argv.size()), argv.data(), &got,
+                                                 error, sizeof error);
+        const std::string name = argv.size() > 1 ? argv[1] : "";
+        EXPECT_EQ(result, c.result) << name;
+        if (result == ERROR) {
+            EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+        }
+        if (result != RUN) continue;
+        EXPECT_EQ(got.record_path ? got.record_path : "", c.record) << name;
+        EXPECT_EQ(got.play_path ? got.play_path : "", c.play) << name;
+        EXPECT_EQ(got.verify_path ? got.verify_path : "", c.verify_path) << name;
+        EXPECT_EQ(got.no_record, c.no_record) << name;
+        EXPECT_EQ(got.scores, c.scores) << name;
+        EXPECT_EQ(got.verify, c.verify) << name;
+    }
+}
+
 TEST(AppOptions, ReasonIsCutToItsBuffer) {
     const char* argv[] = {"vellanor", "--a-very-long-option-name-indeed"};
     AppOptions got;

@@ -61,6 +61,8 @@ TEST(AppSettings, ReadsEachSettingAndRefusesBadLinesOneByOne) {
         {"muted", "muted = yes", [](S* s) { s->muted = true; }, 0, ""},
         {"volume", "volume = 0", [](S* s) { s->volume = 0; }, 0, ""},
         {"host keys off", "host_keys = off", [](S* s) { s->extra_keys = false; }, 0, ""},
+        {"recording off", "record = off", [](S* s) { s->record = false; }, 0, ""},
+        {"recording yes is no value", "record = yes", [](S*) {}, 1, "record is on or off"},
         {"arrows by short and long names", "arrows = w KeyA S numpad8",
          [](S* s) { set_arrows(s, KEY_W, KEY_A, KEY_S, KEY_NUMPAD8); }, 0, ""},
         {"arrows with a gap", "arrows = ArrowUp none none D",

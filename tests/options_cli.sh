@@ -23,7 +23,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 run() {
     local name=$1
     shift
-    (cd "$work" && XDG_CONFIG_HOME="$work/config" timeout -k 5 20 "$game" "$@" \
+    (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" \
+        timeout -k 5 20 "$game" "$@" \
         >"$work/$name.out" 2>"$work/$name.err")
     rc=$?
 }
@@ -33,7 +34,8 @@ run help --help
 [[ -s "$work/help.err" ]] && fail "--help wrote on stderr: $(cat "$work/help.err")"
 for want in "Usage: vellanor" "--window" "--fullscreen" "--scale N" "-sN" "--scale=N" \
     "--integer" "--nosound" "--version" "Escape" "Alt+Enter" "M  " "- and =" "P or Pause" "F12" \
-    "$work/config/vellanor/settings.ini" "./data" "$build/data"; do
+    "$work/config/vellanor/settings.ini" "./data" "$build/data" "--record FILE" "--no-record" \
+    "--play FILE" "--scores --verify" "$work/share/vellanor/replays"; do
     grep -qF -- "$want" "$work/help.out" || fail "--help lacks '$want'"
 done
 run short -h
