@@ -178,26 +178,38 @@ int32_t print_scores(bool verify, const char* argv0) {
                      static_cast<int>(problems.bad_lines), problems.bad_lines == 1 ? "" : "s",
                      problems.first.c_str());
     }
-    std::fputs(app_scores_text(table).c_str(), stdout);
-    if (!verify) return 0;
+    std::string text = app_scores_text(table);
+    if (!verify) {
+        show_text(text, stdout, PLATFORM_MB_ICONASTERISK);
+        return 0;
+    }
+    // Each game's proof prints its own lines (on a console) under a heading; the table follows
+    // with the verdicts.
     find_data();
     int32_t proven = 0;
     const std::string folder = replays_folder();
+    text += "\n";
     for (size_t i = 0; i < table.size(); ++i) {
         const AppScore& entry = table[i];
-        std::printf("\ngame %d, score %d, %s:\n", static_cast<int>(i + 1),
-                    static_cast<int>(entry.score), entry.recording.c_str());
-        if (entry.recording == "-" || folder.empty()) {
-            std::printf("not verified: no recording\n");
-            continue;
+        const std::string game = "game " + std::to_string(i + 1) + " (" + entry.recording + ")";
+        const char* verdict = "not verified: no recording";
+        if (entry.recording != "-" && !folder.empty()) {
+            std::printf("%s:\n", game.c_str());
+            const std::string recording = utf8_string(utf8_path(folder) / entry.recording);
+            const int code = run_self(argv0, "--verify-recording", recording);
+            verdict = code == APP_VERIFY_MATCH      ? "verified"
+                      : code == APP_VERIFY_MISMATCH ? "not verified: it comes to another game"
+                      : code < 0                    ? "not verified: vellanor cannot run itself"
+                                                    : "not verified: not a recording";
+            std::printf("\n");
+            if (code == APP_VERIFY_MATCH) ++proven;
         }
-        const std::string recording = utf8_string(utf8_path(folder) / entry.recording);
-        const int code = run_self(argv0, "--verify-recording", recording);
-        if (code == APP_VERIFY_MATCH) ++proven;
-        if (code < 0) std::printf("not verified: vellanor cannot run itself\n");
+        text += game + ": " + verdict + "\n";
     }
-    std::printf("\n%d of %d games verified\n", static_cast<int>(proven),
-                static_cast<int>(table.size()));
+    text += std::to_string(proven) + " of " + std::to_string(table.size()) + " games verified\n";
+    show_text(text, stdout,
+              proven == static_cast<int32_t>(table.size()) ? PLATFORM_MB_ICONASTERISK
+                                                           : PLATFORM_MB_ICONEXCLAMATION);
     return proven == static_cast<int32_t>(table.size()) ? 0 : 1;
 }
 

@@ -1,10 +1,14 @@
 // The best-scores table's text (read value by value, a damaged line passed over), its order and
 // its bound, and the recording's header as written and read back.
+#include "app/recorder.h"
 #include "app/recording.h"
 #include "app/scores.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,32 @@ TEST(AppRecording, HeaderReadsBackAndItsFaultsAreNamed) {
             << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+TEST(AppRecordings, KeepsTheNewestAndThoseInTheTable) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "vellanor-replays-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < APP_RECORDINGS_KEPT + 5; ++i) {
+        char date[32];
+        std::snprintf(date, sizeof date, "2027-01-03T21:%02d:00Z", static_cast<int>(i));
+        names.push_back(app_recording_name(date, 0));
+        std::ofstream(folder / names.back()) << "# vellanor-recording 1\n";
+    }
+    EXPECT_EQ(names[0], "20270103-210000.replay");
+    EXPECT_EQ(app_recording_name("2027-01-03T21:00:00Z", 1), "20270103-210000-2.replay");
+    std::ofstream(folder / "notes.txt") << "mine\n";
+    const fs::path scores = folder / "scores.ini";
+    std::ofstream(scores) << "game = 90 3 2027-01-03T21:01:00Z 600 " << names[1] << "\n";
+    app_prune_recordings(folder.string(), scores.string(), APP_RECORDINGS_KEPT);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool kept = i == 1 || i >= 5;
+        EXPECT_EQ(fs::exists(folder / names[i]), kept) << names[i];
+    }
+    EXPECT_TRUE(fs::exists(folder / "notes.txt")) << "only recordings are let go";
+    fs::remove_all(folder);
 }
 
 } // namespace
