@@ -17,6 +17,7 @@ namespace {
 struct CheckState {
     AppRecordingHeader header;
     PlatformImage last_shown; // the last present that showed a picture
+    AppGameSnapshot last;     // the game's values at the last present, without its picture
 };
 
 CheckState& check() {
@@ -24,11 +25,10 @@ CheckState& check() {
     return state;
 }
 
-// The recording's end reached: the game's frames, score, level and state against its header.
-[[noreturn]] void verify_end(int32_t frames) {
+// The recording's end reached (or the game's, before it): the game's frames, score, level and
+// state against the header.
+[[noreturn]] void verify_end(int32_t frames, const AppGameSnapshot& snapshot) {
     const AppRecordingHeader& h = check().header;
-    AppGameSnapshot snapshot{};
-    app_snapshot_game(&snapshot, check().last_shown.pixels ? &check().last_shown : nullptr);
     const AppGameSummary got = app_summary_of(snapshot);
     std::printf("frames %d\nscore %d\nlevel %d\nstate %s\n", static_cast<int>(frames),
                 static_cast<int>(got.score), static_cast<int>(got.level),
@@ -52,13 +52,20 @@ CheckState& check() {
 }
 
 void on_present(int32_t number, const PlatformImage* image, const PlatformGamma*, void*) {
-    if (image) check().last_shown = *image;
-    if (number == check().header.frames) verify_end(number);
+    CheckState& c = check();
+    if (image) c.last_shown = *image;
+    if (number == c.header.frames) {
+        AppGameSnapshot snapshot{};
+        app_snapshot_game(&snapshot, c.last_shown.pixels ? &c.last_shown : nullptr);
+        verify_end(number, snapshot);
+    }
+    app_snapshot_game(&c.last, nullptr);
 }
 
-// The game ended before the recording's last frame.
+// The game ended before the recording's last frame: its memory is gone by now, so the values
+// are those of its last present, without the picture (the frames differ in any case).
 void on_exit(int32_t, void*) {
-    verify_end(headless_present_count());
+    verify_end(headless_present_count(), check().last);
 }
 
 } // namespace
