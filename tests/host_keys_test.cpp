@@ -288,4 +288,33 @@ TEST(HostScreenshot, PastTheLastNumberNoneIsSaved) {
     std::filesystem::remove_all(folder);
 }
 
+// On a thread of its own: each shot is reported once written, in the order asked for, and the
+// caller's picture may change as soon as the call returns.
+std::vector<std::string> reported;
+
+void note_report(const std::string& path, const std::string& problem) {
+    reported.push_back(path.empty() ? "failed: " + problem : path);
+}
+
+TEST(HostScreenshot, SavedOnAThreadOfItsOwnInOrder) {
+    const std::string folder = screenshot_folder("thread");
+    uint16_t pixel = 0xFFFF;
+    const PlatformImage picture{reinterpret_cast<const uint8_t*>(&pixel), 1, 1, 2, 16};
+    reported.clear();
+    host_screenshot_start(picture, nullptr, folder, note_report);
+    pixel = 0x0000; // the next frame drawn over it
+    host_screenshot_start(picture, nullptr, folder, note_report);
+    host_screenshot_start(picture, nullptr, folder + "/no such folder", note_report);
+    host_screenshot_finish();
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(reported[0], shot_name(folder, 1));
+    EXPECT_EQ(reported[1], shot_name(folder, 2));
+    EXPECT_EQ(reported[2].rfind("failed: cannot make", 0), 0u) << reported[2];
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(stored_png_rows(read_bytes(shot_name(folder, 1)), &w, &h),
+              (std::vector<uint8_t>{0, 255, 255, 255, 255}))
+        << "the picture as it was when F12 was pressed";
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

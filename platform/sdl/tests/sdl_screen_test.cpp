@@ -3,6 +3,7 @@
 // of the back buffer. SDL events are pushed as SDL would deliver them.
 #include "platform/sdl/tests/sdl_fixture.h"
 
+#include "platform/host_keys.h"
 #include "platform/picture_fit.h"
 #include "platform/picture_scale.h"
 
@@ -307,6 +308,7 @@ TEST_F(ScreenSdl, HostKeysPauseMuteSaveAndSteer) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F12);
     screen_clear(255, 0, 0);
     screen_flip();
+    host_screenshot_finish(); // the file is written on a thread of its own
     const std::string said = testing::internal::GetCapturedStderr();
     const std::string shot = pictures + "/vellanor-0001.png";
     EXPECT_NE(said.find("screenshot saved to " + shot), std::string::npos) << said;
