@@ -3,8 +3,8 @@
 # --version and a bad option in message boxes; --window --nosound starts silently in a window
 # that fits the desktop, centred, the picture at whole multiples there (--scale 1: once) and
 # filling the 4:3 box of a window made wider;
-# F12 saves the picture, M mutes, P pauses; Alt+Enter where the mode cannot be set keeps the
-# window; the game in a folder named in CJK
+# F12 saves the picture, M mutes, P pauses, all under a user named José; Alt+Enter where the
+# mode cannot be set keeps the window; the game in a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
 # gives the same frames. Arguments: the Windows build dir, the source dir.
 set -uo pipefail
@@ -18,7 +18,11 @@ wine_xvfb_start vellanor-wine-options wine Xvfb xdotool xwininfo import convert 
 
 wine_prefix_use "$work/wine"
 start_xvfb 1920x1080 || exit 1
+# A user name outside ASCII: the prefix's user folder, so %APPDATA% and the Pictures folder, is
+# C:\users\José.
+export USER=José LOGNAME=José
 wine_prefix_ready || fail "no Wine prefix"
+[[ -d "$WINEPREFIX/drive_c/users/José" ]] || fail "Wine made no user folder named José"
 rm -f "$HOME/.asoundrc" # no sound device from here on
 
 # Starts EXE with the arguments in the background from FOLDER, the message box trace on.
@@ -126,11 +130,15 @@ convert "$png" -crop 320x160+80+90 +repage "$work/saved-region.png"
 mae=$(compare -metric MAE "$work/saved-region.png" "$work/ref-1.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot is not the picture (MAE $mae)"
 echo "ok: F12 saved the picture as $saved"
+[[ "$saved" == 'C:\users\José\Pictures'* ]] || fail "the screenshot is not in José's folder: $saved"
 xdotool key m
-muted() { grep -qs '^muted *= *yes' "$(find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1)"; }
+settings="$WINEPREFIX/drive_c/users/José/AppData/Roaming/Vellanor/settings.ini"
+muted() { grep -qs '^muted *= *yes' "$settings"; }
 for _ in $(seq 300); do muted && break; sleep 0.1; done
-muted || fail "M did not mute (the settings file says: $(find "$WINEPREFIX/drive_c/users" -name settings.ini -exec cat {} +))"
-echo "ok: M mutes, and the settings file remembers it"
+muted || fail "M did not mute in $settings (the settings files: $(find "$WINEPREFIX/drive_c/users" -name settings.ini))"
+others=$(find "$WINEPREFIX/drive_c" -name Vellanor -not -path "$WINEPREFIX/drive_c/users/José/AppData/Roaming/Vellanor")
+[[ -z "$others" ]] || fail "a settings folder with a mangled name: $others"
+echo "ok: M mutes, and the settings file under José's %APPDATA% remembers it"
 # A window made wider: the picture fills the largest 4:3 box, 1333 x 1000, centred, black around.
 read -r x y _ < <(geometry "$window")
 xdotool windowsize "$window" 1600 1000
