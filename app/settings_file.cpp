@@ -287,6 +287,15 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
+std::string joined_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size()) text += '\n';
+    }
+    return text;
+}
+
 } // namespace
 
 AppSettingsProblems app_parse_settings(const char* text, size_t length,
@@ -333,11 +342,7 @@ std::string app_merge_settings(const std::string& text, const PlatformSettings& 
         std::string& old = lines[static_cast<size_t>(from_line[f])];
         old = line + (!old.empty() && old.back() == '\r' ? "\r" : "");
     }
-    std::string merged;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        merged += lines[i];
-        if (i + 1 < lines.size()) merged += '\n';
-    }
+    std::string merged = joined_lines(lines);
     if (added.empty()) return merged;
     if (merged.back() == '\r') merged += '\n'; // the last line's end was cut after its '\r'
     if (merged.back() != '\n') merged += crlf ? "\r\n" : "\n";
