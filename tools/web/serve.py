@@ -29,12 +29,15 @@ DAMAGED_BYTES = 20  # a damaged file keeps only its first bytes: a header cut sh
 IDLE_S = 10  # a connection that sends nothing for this long is closed
 
 
+def url_name(url_path):
+    """The path of the file `url_path` asks for, without the query: a folder's is its index."""
+    path = url_path.split("?", 1)[0].split("#", 1)[0]
+    return path + "index.html" if path.endswith("/") else path
+
+
 def page_file(root, url_path):
     """The file `url_path` names inside `root`, or None when it is not one of the page's."""
-    path = url_path.split("?", 1)[0].split("#", 1)[0]
-    if path == "/":
-        path = "/index.html"
-    parts = path.lstrip("/").split("/")
+    parts = url_name(url_path).lstrip("/").split("/")
     if any(p in ("", ".", "..") or "\\" in p for p in parts):
         return None
     if len(parts) == 1 and parts[0] in PAGE_FILES:
@@ -74,7 +77,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(send_body=True)
 
     def answer(self, send_body):
-        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        name = url_name(self.path).rsplit("/", 1)[-1]
         if name in self.stalled:
             self.close_connection = True
             threading.Event().wait(self.timeout * 6)  # never answers within a page's patience

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""tools/web/serve.py: only the page's own files, idle and kept connections closed, one line on a
-bad start.
+"""tools/web/serve.py: only the page's own files, each with its type, idle and kept connections
+closed, one line on a bad start.
 
     serve_test.py WEB_DIR     (a web build: its index.html and build files are served or not)
 """
@@ -57,6 +57,19 @@ class Serving(unittest.TestCase):
         for path, wanted in table:
             with self.subTest(path=path):
                 self.assertEqual(status(self.server.server_port, path), wanted)
+
+    def test_each_file_goes_out_with_its_type(self):
+        table = [("/", "text/html"), ("/?from=home", "text/html"), ("/index.html", "text/html"),
+                 ("/page.js", "text/javascript"), ("/vellanor.wasm", "application/wasm"),
+                 ("/manifest.webmanifest", "application/manifest+json"),
+                 ("/data/files.txt", "text/plain"), ("/data/clear.bmp", "image/bmp")]
+        for path, wanted in table:
+            for method in ("GET", "HEAD"):
+                with self.subTest(path=path, method=method):
+                    request = urllib.request.Request(
+                        f"http://127.0.0.1:{self.server.server_port}{path}", method=method)
+                    with urllib.request.urlopen(request, timeout=30) as reply:
+                        self.assertEqual(reply.headers["Content-Type"], wanted)
 
     def test_an_idle_connection_is_closed(self):
         with socket.create_connection(("127.0.0.1", self.server.server_port), timeout=30) as s:

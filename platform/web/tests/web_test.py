@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The game as a web page in headless Chromium, compared with the headless replay's frames.
 
-    web_test.py --build build --web build-web
+    web_test.py --build build --web build-web [--only TEXT]
 
-Serves build-web on 127.0.0.1 (a free port), drives Debian's Chromium through its driver, types
+Serves build-web on 127.0.0.1 (a free port; the first load at the address serve.py prints, as
+`make serve-web` runs it), drives Debian's Chromium through its driver, types
 keys and reads the canvas. Pictures are compared pixel for pixel with the frames that
 vellanor-replay presents for the same assets, in regions that do not depend on timing; every
-wait is on a condition, with generous bounds. Prints one line per case and a closing count.
+wait is on a condition, with generous bounds. Prints one line per case and a closing count;
+with --only, runs only the first load and the cases whose names hold TEXT.
 """
 import argparse
 import base64
@@ -21,7 +23,8 @@ import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "web"))
+SERVE = os.path.join(HERE, "..", "..", "..", "tools", "web", "serve.py")
+sys.path.insert(0, os.path.dirname(SERVE))
 import serve  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
@@ -189,8 +192,24 @@ def tap(driver, key):
 
 
 def open_page(driver, port):
-    driver.get(f"http://127.0.0.1:{port}/index.html")
-    wait_for(lambda: state(driver)["frames"] > 0, "the page shows no frame")
+    open_address(driver, f"http://127.0.0.1:{port}/")
+
+
+def open_address(driver, address):
+    driver.get(address)
+    wait_for(lambda: state(driver)["frames"] > 0, f"{address} shows no frame")
+
+
+def serve_web(web):
+    """serve.py as `make serve-web` runs it: the process and the address it prints."""
+    server = subprocess.Popen([sys.executable, SERVE, web, "0"], stdout=subprocess.PIPE,
+                              text=True)
+    line = server.stdout.readline()  # the address, or nothing when it could not start
+    if "http://" not in line:
+        server.kill()
+        server.wait()
+        raise Failure(f"serve.py printed {line!r}")
+    return server, line.split()[line.split().index("at") + 1]
 
 
 def frames_advance(driver, by=10):
@@ -199,11 +218,14 @@ def frames_advance(driver, by=10):
 
 
 class Cases:
-    def __init__(self):
+    def __init__(self, only=None):
         self.passed = 0
         self.failed = 0
+        self.only = only
 
-    def run(self, name, body):
+    def run(self, name, body, always=False):
+        if self.only and self.only not in name and not always:
+            return True
         try:
             body()
         except (Failure, WebDriverException, subprocess.SubprocessError) as failure:
@@ -607,6 +629,7 @@ def touch_play(driver, port, ref, hold):
     return cases
 
 
+
 GAMEPAD = """
     window.padState = {buttons: [], axes: [0, 0]};
     navigator.getGamepads = () => [{index: 0, connected: true, mapping: 'standard',
@@ -898,7 +921,7 @@ def requesters(driver, web, work):
             driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                    {"behavior": "allow", "downloadPath": downloads})
             try:
-                driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
+                driver.get(f"http://127.0.0.1:{server.server_port}/")
                 for shown, step in enumerate(answer, 1):
                     wait_for(lambda: state(driver)["dialogsShown"] == shown and
                              driver.find_element(By.ID, "request").is_displayed(),
@@ -964,6 +987,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the native build (the replay tool)")
     parser.add_argument("--web", required=True, help="the web build (index.html, data)")
+    parser.add_argument("--only", help="runs only the cases whose names hold this text")
     args = parser.parse_args()
     tool = os.path.join(args.build, "tools", "replay", "vellanor-replay")
     data = os.path.join(args.web, "data")
@@ -974,8 +998,9 @@ def main():
 
     work = tempfile.mkdtemp(prefix="vellanor-web-")
     servers = []
+    printed = []  # serve.py started as `make serve-web` does
     driver = None
-    cases = Cases()
+    cases = Cases(args.only)
     try:
         refs = os.path.join(work, "ref")
         ref_main = replay(tool, data, "0 -\n1 space\n2 -\n3 escape\n", 8, refs, "1,3,8")
@@ -997,8 +1022,11 @@ def main():
         driver = start_browser(os.path.join(work, "profile"))
 
         def first_load():
-            open_page(driver, good.server_port)
-        if cases.run("the page loads and presents frames", first_load):
+            server, address = serve_web(args.web)
+            printed.append(server)
+            open_address(driver, address)
+        if cases.run("the page loads at the address serve.py prints and presents frames",
+                     first_load, always=True):
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
         for name, body in (bad_data(driver, bad.server_port, ref_bad) +
@@ -1016,6 +1044,9 @@ def main():
     finally:
         if driver:
             driver.quit()
+        for process in printed:
+            process.kill()
+            process.wait()
         for server in servers:
             server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
