@@ -508,9 +508,15 @@ var VellanorPage = (function () {
 
   // --- sound: started by the first key or touch, as browsers allow sound only after one ---
   // The mixer's output goes to an AudioWorklet, topped up to AUDIO_AHEAD_S at every frame and
-  // on a timer; a browser without worklets plays it through a ScriptProcessorNode.
+  // on a timer; a browser without worklets plays it through a ScriptProcessorNode. A phone
+  // lets the sound start only as a finger lifts, and may suspend it while the page is away:
+  // every lift, key and return to the page resumes it until it runs.
   function startAudio() {
-    if (page.audioContext || !page.audioFill || page.settings.silent) return;
+    if (page.audioContext) {
+      resumeAudio();
+      return;
+    }
+    if (!page.audioFill || page.settings.silent) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     let context;
@@ -528,6 +534,22 @@ var VellanorPage = (function () {
     } else {
       startScriptProcessor(context);
     }
+  }
+
+  function resumeAudio() {
+    const context = page.audioContext;
+    if (!context || context.state === 'running' || context.state === 'closed') return;
+    if (context.resume) context.resume().catch(() => {});
+  }
+
+  function watchAudio() {
+    window.addEventListener('pointerdown', startAudio);
+    for (const kind of ['pointerup', 'touchend', 'click']) {
+      window.addEventListener(kind, startAudio, { capture: true, passive: true });
+    }
+    document.addEventListener('visibilitychange', () => {
+      if (!document.hidden) resumeAudio();
+    });
   }
 
   function startWorklet(context) {
@@ -642,7 +664,7 @@ var VellanorPage = (function () {
       window.addEventListener('resize', layout);
       document.addEventListener('fullscreenchange', layout);
       window.matchMedia('(pointer: coarse)').addEventListener('change', layout);
-      window.addEventListener('pointerdown', startAudio);
+      watchAudio();
       watchControls();
       watchSettings();
       const whole = element('whole');

@@ -626,8 +626,45 @@ def touch_play(driver, port, ref, hold):
     for width, height in [(390, 844), (844, 390)]:
         cases.append((f"touches at {width} x {height} play the game to the credits",
                       play(width, height)))
+
+    def sound():
+        emulate(driver, 390, 844, True)
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": AUDIO_CONTEXTS})
+        try:
+            open_page(driver, port)
+            shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            space = control_centre(driver, "Space")
+            touch(driver, "touchStart", [(0, space)])
+            touch(driver, "touchEnd", [])
+            wait_for(lambda: state(driver)["audioRunning"] == "running",
+                     f"the audio context stays {state(driver)['audioRunning']} after a touch")
+            wait_for(lambda: state(driver)["audioNonSilent"] > 0, "no sound reached the worklet")
+            # A phone suspends the sound of a page put away; shown again, it plays again.
+            driver.execute_script("return window.audioContexts[0].suspend()")
+            game = driver.current_window_handle
+            driver.switch_to.new_window("tab")
+            driver.close()
+            driver.switch_to.window(game)
+            wait_for(lambda: state(driver)["audioRunning"] == "running",
+                     f"shown again, the audio context stays {state(driver)['audioRunning']}")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+    cases.append(("a touch on a phone starts the sound; shown again, it plays again", sound))
     return cases
 
+
+# Keeps the page's audio contexts where the tests can reach them.
+AUDIO_CONTEXTS = """
+    window.audioContexts = [];
+    window.AudioContext = class extends window.AudioContext {
+        constructor(...options) {
+            super(...options);
+            window.audioContexts.push(this);
+        }
+    };
+"""
 
 
 GAMEPAD = """
