@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """The game as a web page in headless Chromium, compared with the headless replay's frames.
 
-    web_test.py --build build --web build-web [--only TEXT]
+    web_test.py --build build --web build-web [--only PATTERN]
 
 Serves build-web on 127.0.0.1 (a free port; the first load at the address serve.py prints, as
 `make serve-web` runs it), drives Debian's Chromium through its driver, types
 keys and reads the canvas. Pictures are compared pixel for pixel with the frames that
 vellanor-replay presents for the same assets, in regions that do not depend on timing; every
 wait is on a condition, with generous bounds. Prints one line per case and a closing count;
-with --only, runs only the first load and the cases whose names hold TEXT.
+with --only, runs only the first load and the cases whose names the pattern finds.
 """
 import argparse
 import base64
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -224,7 +225,7 @@ class Cases:
         self.only = only
 
     def run(self, name, body, always=False):
-        if self.only and self.only not in name and not always:
+        if self.only and not re.search(self.only, name) and not always:
             return True
         try:
             body()
@@ -431,20 +432,24 @@ def page_mechanics(driver):
 
 # --- the page's screenshot, as RGB rows ---
 def png_rows(png):
-    """The rows of an 8-bit RGB or RGBA PNG without interlace, as lists of (r, g, b)."""
-    at, chunks, header = 8, [], None
+    """The rows of an 8-bit RGB, RGBA or palette PNG without interlace, as lists of (r, g, b)."""
+    at, chunks, header, palette = 8, [], None, None
     while at < len(png):
         size, kind = struct.unpack_from(">I4s", png, at)
         body = png[at + 8:at + 8 + size]
+        if zlib.crc32(png[at + 4:at + 8 + size]) != struct.unpack_from(">I", png, at + 8 + size)[0]:
+            raise Failure(f"the PNG's {kind} chunk fails its check")
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, size, 3)]
         elif kind == b"IDAT":
             chunks.append(body)
         at += 12 + size
     width, height, depth, colour = header[:4]
-    if depth != 8 or colour not in (2, 6):
+    if depth != 8 or colour not in (2, 3, 6) or (colour == 3) != (palette is not None):
         raise Failure(f"a screenshot PNG of depth {depth}, colour type {colour}")
-    step = 3 if colour == 2 else 4
+    step = {2: 3, 3: 1, 6: 4}[colour]
     raw = zlib.decompress(b"".join(chunks))
     stride = width * step
     rows, previous = [], bytearray(stride)
@@ -464,7 +469,10 @@ def png_rows(png):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        if palette:
+            rows.append([palette[i] for i in line])
+        else:
+            rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
         previous = line
     return rows
 
@@ -655,6 +663,54 @@ def touch_play(driver, port, ref, hold):
     return cases
 
 
+# Keeps the object URLs the page has made and not revoked.
+OBJECT_URLS = """
+    window.liveObjectURLs = new Set();
+    const create = URL.createObjectURL;
+    const revoke = URL.revokeObjectURL;
+    URL.createObjectURL = (object) => {
+        const url = create(object);
+        window.liveObjectURLs.add(url);
+        return url;
+    };
+    URL.revokeObjectURL = (url) => {
+        window.liveObjectURLs.delete(url);
+        revoke(url);
+    };
+"""
+
+# Keeps the picture shown as the page starts each screenshot's encoder (either of the two).
+SHOWN_PIXELS = """
+    window.shownPixels = [];
+    const keep = () => window.shownPixels.push(VellanorPage.canvasPixels(0, 0, 640, 480));
+    if (window.CompressionStream) {
+        window.CompressionStream = class extends window.CompressionStream {
+            constructor(...options) {
+                keep();
+                super(...options);
+            }
+        };
+    }
+    const toBlob = HTMLCanvasElement.prototype.toBlob;
+    HTMLCanvasElement.prototype.toBlob = function (...options) {
+        keep();
+        return toBlob.apply(this, options);
+    };
+"""
+
+# The bytes of every file in the game's file system.
+FILE_SYSTEM_BYTES = """
+    const FS = Module.FS;
+    const bytes = (path) => {
+        const stat = FS.stat(path);
+        if (FS.isFile(stat.mode)) return stat.size;
+        if (!FS.isDir(stat.mode) || ['/dev', '/proc'].includes(path)) return 0;
+        return FS.readdir(path).filter((n) => n !== '.' && n !== '..')
+            .reduce((sum, n) => sum + bytes((path === '/' ? '' : path) + '/' + n), 0);
+    };
+    return bytes('/');
+"""
+
 # Keeps the page's audio contexts where the tests can reach them.
 AUDIO_CONTEXTS = """
     window.audioContexts = [];
@@ -728,32 +784,68 @@ def host_keys(driver, port, ref, work):
             frames_advance(driver)
     cases.append(("P and Pause pause the game as losing the focus does, and go on", pause_keys))
 
-    def screenshot_key():
-        downloads = os.path.join(work, "screenshots")
+    def screenshots(folder, page_script):
+        """F12 on the instructions, with `page_script` run before the page's: the PNG's bytes."""
+        downloads = os.path.join(work, folder)
         os.makedirs(downloads)
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
-        fresh_page()
-        tap(driver, Keys.F12)
-        saved = os.path.join(downloads, "vellanor-0001.png")
-        wait_for(lambda: os.path.exists(saved) and "vellanor-0001.png" in
-                 state(driver)["downloads"], "no screenshot was offered")
-        wait_for(lambda: os.path.getsize(saved) > 0 and
-                 not os.path.exists(saved + ".crdownload"), "the screenshot was not written")
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": page_script})
+        try:
+            fresh_page()
+            held = driver.execute_script(FILE_SYSTEM_BYTES)
+            tap(driver, Keys.F12)
+            saved = os.path.join(downloads, "vellanor-0001.png")
+            wait_for(lambda: os.path.exists(saved) and "vellanor-0001.png" in
+                     state(driver)["downloads"], "no screenshot was offered")
+            wait_for(lambda: os.path.getsize(saved) > 0 and
+                     not os.path.exists(saved + ".crdownload"), "the screenshot was not written")
+            # Each picture handed to its download leaves nothing behind in the page.
+            for n in range(2, 12):
+                tap(driver, Keys.F12)
+                wait_for(lambda: f"vellanor-{n:04d}.png" in state(driver)["downloads"],
+                         f"F12 number {n} offered no screenshot")
+            kept = driver.execute_script(FILE_SYSTEM_BYTES) - held
+            if kept != 0:
+                raise Failure(f"11 screenshots left {kept} bytes in the page's file system")
+            wait_for(lambda: driver.execute_script("return window.liveObjectURLs.size") == 0,
+                     "the downloads' object URLs are never revoked")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
         with open(saved, "rb") as f:
-            rows = png_rows(f.read())
+            return f.read()
+
+    def as_shown(png):
+        """The PNG decodes to the picture shown as F12 was taken, and that is the replay's."""
+        rows = png_rows(png)
         if (len(rows[0]), len(rows)) != (640, 480):
             raise Failure(f"the screenshot is {len(rows[0])} x {len(rows)}")
+        got = b"".join(bytes(p) for row in rows for p in row)
+        rgba = base64.b64decode(driver.execute_script("return window.shownPixels[0]"))
+        differ = differing_pixels(got, bytes(b for i, b in enumerate(rgba) if i % 4 != 3))
+        if differ != 0:
+            raise Failure(f"{differ} pixels of the screenshot differ from the picture shown")
         x, y, w, h = INSTRUCTIONS
         got = b"".join(bytes(p) for row in rows[y:y + h] for p in row[x:x + w])
         differ = differing_pixels(got, bmp_region(ref(1), INSTRUCTIONS))
         if differ != 0:
             raise Failure(f"{differ} pixels of the screenshot differ from the replay's frame")
-        tap(driver, Keys.F12)
-        wait_for(lambda: "vellanor-0002.png" in state(driver)["downloads"],
-                 "a second F12 offered no second screenshot")
-    cases.append(("F12 offers the picture as a PNG download, pixel for pixel the replay's",
-                  screenshot_key))
+
+    def screenshot_key():
+        png = screenshots("screenshots", OBJECT_URLS + SHOWN_PIXELS)
+        if len(png) >= 64 * 1024:
+            raise Failure(f"the screenshot of the instructions takes {len(png)} bytes")
+        as_shown(png)
+    cases.append(("F12 offers the picture shown as a PNG download under 64 KB, and keeps no "
+                  "copy", screenshot_key))
+
+    def canvas_encoder():
+        as_shown(screenshots("canvas-screenshots",
+                             OBJECT_URLS + "delete window.CompressionStream;" + SHOWN_PIXELS))
+    cases.append(("without CompressionStream the canvas's encoder writes the same picture",
+                  canvas_encoder))
 
     def keys_off():
         fresh_page()
@@ -1024,7 +1116,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the native build (the replay tool)")
     parser.add_argument("--web", required=True, help="the web build (index.html, data)")
-    parser.add_argument("--only", help="runs only the cases whose names hold this text")
+    parser.add_argument("--only", help="runs only the cases whose names this pattern finds")
     args = parser.parse_args()
     tool = os.path.join(args.build, "tools", "replay", "vellanor-replay")
     data = os.path.join(args.web, "data")
