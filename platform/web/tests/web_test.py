@@ -12,6 +12,7 @@ with --only, runs only the first load and the cases whose names the pattern find
 """
 import argparse
 import base64
+import json
 import os
 import re
 import shutil
@@ -26,6 +27,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVE = os.path.join(HERE, "..", "..", "..", "tools", "web", "serve.py")
 sys.path.insert(0, os.path.dirname(SERVE))
+import pack_data  # noqa: E402
 import serve  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
@@ -71,14 +73,15 @@ def find_tool(setting, names):
     raise Failure(f"none of {names} is on PATH (or set {setting})")
 
 
-def start_browser(profile):
+def start_browser(profile, network_log=False):
     options = webdriver.ChromeOptions()
     options.binary_location = find_tool("VELLANOR_CHROMIUM", ["chromium", "chromium-browser"])
     for flag in FLAGS + ["--user-data-dir=" + profile]:
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    logs = {"browser": "ALL", "performance": "ALL"} if network_log else {"browser": "ALL"}
+    options.set_capability("goog:loggingPrefs", logs)
     driver = find_tool("VELLANOR_CHROMEDRIVER", ["chromedriver"])
     return webdriver.Chrome(service=Service(driver), options=options)
 
@@ -914,6 +917,12 @@ def gamepad(driver, port, ref, hold):
     return [("a gamepad starts, steers and ends the game as the desktop's keys do", body)]
 
 
+def worker_ready(driver):
+    wait_for(lambda: driver.execute_script("""
+        navigator.serviceWorker.ready.then(() => { window.workerReady = true; });
+        return window.workerReady === true;"""), "no service worker became active")
+
+
 def offline(driver, web, ref):
     """Once loaded, the page plays with its server gone."""
     def body():
@@ -921,9 +930,7 @@ def offline(driver, web, ref):
         server = serve.serve(web)
         try:
             open_page(driver, server.server_port)
-            wait_for(lambda: driver.execute_script(
-                "return navigator.serviceWorker.controller !== null"),
-                "no service worker controls the page")
+            worker_ready(driver)  # the first visit's worker serves the visits after
             url = driver.current_url
         finally:
             server.shutdown()
@@ -937,36 +944,145 @@ def offline(driver, web, ref):
             if state(driver)["missingFiles"]:
                 raise Failure(f"files missing offline: {state(driver)['missingFiles'][:5]}")
 
-    def new_build():
-        emulate(driver, 1100, 900, False)
-        caches = "return caches.keys().then((names) => window.cacheNames = names)"
-        server = serve.serve(web)
+    return [("a second load with the server stopped plays, with a query on the address too", body)]
+
+
+# Each of the page's files marked as another build's, still what it was to the browser.
+def marked(name, content):
+    if name.endswith(".wasm"):
+        payload = b"\x0cvellanor-mark" + b"B" * 8  # a custom section, which nothing reads
+        return content + b"\x00" + bytes([len(payload)]) + payload
+    if name.endswith(".webmanifest"):
+        return content.replace(b"{", b'{"vellanor_build": "B",', 1)
+    if name.endswith(".html"):
+        return content + b"<!-- build B -->\n"
+    if name.endswith(".js"):
+        return content + b"// build B\n"
+    return content + b"build B"  # past a PNG's end, past the pack's last file
+
+
+def two_builds(web, work):
+    """A page in use keeps its build: build A, a visit, build B on the server, a second visit
+    (A's worker serves it, B's waits), a third (B's alone); before B, a server with B's worker
+    over A's files, whose worker caches nothing. Which build each file of a visit
+    came from is told by its length in the browser's network log: every file of B is longer."""
+    build_a = os.path.join(work, "build-a")
+    build_b = os.path.join(work, "build-b")
+
+    def body():
+        for folder in (build_a, build_b):
+            shutil.copytree(os.path.join(web, "data"), os.path.join(folder, "data"))
+            for name in pack_data.PAGE_FILES + ["sw.js", "sw.js.in"]:
+                shutil.copy(os.path.join(web, name), folder)
+        for name in pack_data.PAGE_FILES:
+            path = os.path.join(build_b, name)
+            with open(path, "rb") as f:
+                content = marked(name, f.read())
+            with open(path, "wb") as f:
+                f.write(content)
+        pack_data.write_worker(build_b)
+        sizes = {}
+        for build, folder in (("A", build_a), ("B", build_b)):
+            for name in pack_data.PAGE_FILES:
+                sizes[build, name] = os.path.getsize(os.path.join(folder, name))
+        driver = start_browser(os.path.join(work, "two-builds-profile"), network_log=True)
+        server = serve.serve(build_a)
+        port = server.server_port
+        address = f"http://127.0.0.1:{port}/"
+
+        def visit(what):
+            """Opens the page afresh and starts its sound: {file: build} of what it loaded."""
+            driver.get("about:blank")
+            driver.get_log("performance")  # what came before
+            open_address(driver, address)
+            driver.execute_script("""
+                window.controllerChanged = false;
+                navigator.serviceWorker.addEventListener('controllerchange',
+                    () => { window.controllerChanged = true; });""")
+            return what()
+
+        def loaded():
+            tap(driver, Keys.SPACE)  # the sound's worklet is fetched now
+            wait_for(lambda: state(driver)["audioPath"] == "worklet", "no audio worklet")
+            builds = {}
+            for entry in driver.get_log("performance"):
+                message = json.loads(entry["message"])["message"]
+                if message["method"] != "Network.responseReceived":
+                    continue
+                response = message["params"]["response"]
+                if not response["url"].startswith(address) or response["status"] != 200:
+                    continue
+                name = response["url"][len(address):].split("?")[0] or "index.html"
+                length = {k.lower(): v for k, v in response["headers"].items()}.get(
+                    "content-length")
+                if name not in pack_data.PAGE_FILES or length is None:
+                    continue
+                builds[name] = next((b for b in "AB" if sizes[b, name] == int(length)), length)
+            for name in ("index.html", "page.js", "vellanor.wasm", "data.pack"):
+                if name not in builds:
+                    raise Failure(f"the visit loaded no {name}: {builds}")
+            # The worklet's fetch is not in the log: what the page gets for it now stands in.
+            driver.execute_script("""fetch('audio_worklet.js').then((r) => r.arrayBuffer())
+                .then((b) => { window.workletLength = b.byteLength; });""")
+            length = wait_for(lambda: driver.execute_script("return window.workletLength"),
+                              "no audio worklet fetched")
+            builds["audio_worklet.js"] = next(
+                (b for b in "AB" if sizes[b, "audio_worklet.js"] == length), length)
+            return builds
+
         try:
-            open_page(driver, server.server_port)
-            wait_for(lambda: driver.execute_script(
-                "return navigator.serviceWorker.controller !== null"), "no service worker")
-            driver.execute_script(caches)
-            first = wait_for(lambda: driver.execute_script("return window.cacheNames"),
-                             "no cache")
-        finally:
+            visit(lambda: worker_ready(driver))
             server.shutdown()
             server.server_close()
-        with open(os.path.join(web, "sw.js")) as f:
-            bumped = f.read().replace(first[0][len("vellanor-"):], "a-new-build")
-        server = serve.serve(web, port=int(driver.current_url.split(":")[2].split("/")[0]),
-                             replaced={"sw.js": bumped.encode()})
-        try:
-            def replaced():
-                driver.execute_script("window.cacheNames = null; " + caches[len("return "):])
-                return driver.execute_script("return window.cacheNames") == [
-                    "vellanor-a-new-build"]
-            driver.refresh()
-            wait_for(replaced, f"the cache {first} was not replaced by the new build's")
-        finally:
+            # A server half way from A to B (B's worker, A's files): B's worker keeps nothing.
+            with open(os.path.join(build_b, "sw.js"), "rb") as f:
+                server = serve.serve(build_a, port=port, replaced={"sw.js": f.read()})
+
+            def half_way():
+                driver.execute_script("""
+                    window.installed = null;
+                    navigator.serviceWorker.getRegistration().then((r) => r.update())
+                        .then((r) => {
+                            const worker = r.installing || r.waiting;
+                            const settled = () => {
+                                if (['installed', 'redundant'].includes(worker.state))
+                                    window.installed = worker.state;
+                            };
+                            worker.addEventListener('statechange', settled);
+                            settled();
+                        });""")
+                return wait_for(lambda: driver.execute_script("return window.installed"),
+                                "the new worker neither installed nor failed")
+            got = visit(half_way)
+            if got != "redundant":
+                raise Failure(f"a worker of build B over build A's files was {got}")
             server.shutdown()
             server.server_close()
-    return [("a second load with the server stopped plays, with a query on the address too", body),
-            ("a new build replaces the cached files", new_build)]
+            server = serve.serve(build_b, port=port)
+
+            def second():
+                # B's worker installed: waiting, or (the fault) taking over the page of A.
+                wait_for(lambda: driver.execute_script("""
+                    navigator.serviceWorker.getRegistration().then((r) => {
+                        window.bWaits = r && r.waiting !== null; });
+                    return window.bWaits === true || window.controllerChanged;"""),
+                    "the new build's worker never installed")
+                return loaded()
+            builds = visit(second)
+            if set(builds.values()) != {"A"}:
+                raise Failure(f"the second visit mixed the builds: {builds}")
+            builds = visit(loaded)
+            if set(builds.values()) != {"B"}:
+                raise Failure(f"the third visit is not all the new build's: {builds}")
+            driver.execute_script("caches.keys().then((n) => { window.names = n; })")
+            names = wait_for(lambda: driver.execute_script("return window.names"), "no caches")
+            if len(names) != 1:
+                raise Failure(f"the caches of the third visit: {names}")
+        finally:
+            driver.quit()
+            server.shutdown()
+            server.server_close()
+    return [("a page in use keeps its build: a new build serves only the visits after", body)]
 
 
 def list_loading(driver, web, ref):
@@ -1164,7 +1280,7 @@ def main():
         later = (host_keys(driver, good.server_port, ref, work) + fill(driver, good.server_port, ref)
                  + touch_play(driver, good.server_port, ref, hold)
                  + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
-                 + offline(driver, args.web, ref))
+                 + offline(driver, args.web, ref) + two_builds(args.web, work))
         for name, body in later:
             cases.run(name, body)
     except (Failure, WebDriverException, subprocess.CalledProcessError, OSError) as error:
