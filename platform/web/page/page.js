@@ -32,6 +32,7 @@ var VellanorPage = (function () {
   const STICK_RELEASE = 0.25;
   const OUTPUT_LINES = 200; // lines the game printed, kept for the tests
   const CODE_FILE = 'vellanor.wasm';
+  const UPDATE_MESSAGE = 'take-over'; // to a waiting service worker: the player wants it now
   const KEYS_TEXT =
     'Arrow keys steer the bee, Space starts, Escape ends, P pauses, M mutes; a gamepad works too.';
   const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
@@ -688,6 +689,37 @@ var VellanorPage = (function () {
     return encodePng(page.image.data.slice(), width, height).catch(() => null);
   }
 
+  // --- a new build: the page keeps its own until the player takes the offered reload ---
+  // The new build's worker waits while a page of this build is open; asked, it takes over only
+  // when this page is the last of the old build, and the page then reloads as the new build.
+  function offerUpdates(registration) {
+    const offer = (worker) => {
+      if (!navigator.serviceWorker.controller) return; // a first visit has nothing to replace
+      element('update').hidden = false;
+      element('update-reload').onclick = () => {
+        const reply = new MessageChannel();
+        reply.port1.onmessage = () => {
+          element('update-text').textContent =
+            'A new version of Vellanor is ready: close its other pages, then reload.';
+        };
+        navigator.serviceWorker.addEventListener('controllerchange',
+          () => window.location.reload());
+        worker.postMessage(UPDATE_MESSAGE, [reply.port2]);
+      };
+    };
+    const watch = (worker) => {
+      if (!worker) return;
+      const installed = () => {
+        if (worker.state === 'installed') offer(worker);
+      };
+      worker.addEventListener('statechange', installed);
+      installed();
+    };
+    if (registration.waiting) offer(registration.waiting);
+    watch(registration.installing);
+    registration.addEventListener('updatefound', () => watch(registration.installing));
+  }
+
   // The game's code, compiled while the page loaded (or fetched and compiled now), instantiated.
   async function instantiateCode(imports) {
     const early = window.VellanorEarly;
@@ -758,7 +790,7 @@ var VellanorPage = (function () {
         page.down.fill(0); // the card takes the keys: none stays down behind it
       });
       if (navigator.serviceWorker && window.isSecureContext) {
-        navigator.serviceWorker.register('sw.js').catch(() => {});
+        navigator.serviceWorker.register('sw.js').then(offerUpdates).catch(() => {});
       }
       layout();
       element('fullscreen').addEventListener('click', () => {

@@ -963,13 +963,18 @@ def marked(name, content):
 
 def two_builds(web, work):
     """A page in use keeps its build: build A, a visit, build B on the server, a second visit
-    (A's worker serves it, B's waits), a third (B's alone); before B, a server with B's worker
-    over A's files, whose worker caches nothing. Which build each file of a visit
-    came from is told by its length in the browser's network log: every file of B is longer."""
+    (A's worker serves it, B's waits and the page offers a reload), then a page all B's: a
+    third visit once every page of A is closed (the reload, asked while another page of A is
+    open, is refused), or the reload the player takes. Before B, a server with B's worker over
+    A's files, whose worker caches nothing. Which build each file of a visit came from is told
+    by its length in the browser's network log: every file of B is longer."""
     build_a = os.path.join(work, "build-a")
     build_b = os.path.join(work, "build-b")
+    sizes = {}
 
-    def body():
+    def make_builds():
+        if sizes:
+            return
         for folder in (build_a, build_b):
             shutil.copytree(os.path.join(web, "data"), os.path.join(folder, "data"))
             for name in pack_data.PAGE_FILES + ["sw.js", "sw.js.in"]:
@@ -981,27 +986,38 @@ def two_builds(web, work):
             with open(path, "wb") as f:
                 f.write(content)
         pack_data.write_worker(build_b)
-        sizes = {}
         for build, folder in (("A", build_a), ("B", build_b)):
             for name in pack_data.PAGE_FILES:
                 sizes[build, name] = os.path.getsize(os.path.join(folder, name))
-        driver = start_browser(os.path.join(work, "two-builds-profile"), network_log=True)
+
+    def build_of(name, length):
+        return next((b for b in "AB" if sizes[b, name] == int(length)), length)
+
+    def scenario(profile, half_way, after_second):
+        make_builds()
+        driver = start_browser(os.path.join(work, profile), network_log=True)
         server = serve.serve(build_a)
         port = server.server_port
         address = f"http://127.0.0.1:{port}/"
 
         def visit(what):
-            """Opens the page afresh and starts its sound: {file: build} of what it loaded."""
+            """Opens the page afresh, then what(): a page that was not there."""
             driver.get("about:blank")
             driver.get_log("performance")  # what came before
             open_address(driver, address)
-            driver.execute_script("""
-                window.controllerChanged = false;
-                navigator.serviceWorker.addEventListener('controllerchange',
-                    () => { window.controllerChanged = true; });""")
             return what()
 
+        def worklet_build():
+            # The worklet's fetch is not in the log: what the page gets for it now stands in.
+            driver.execute_script("""window.workletLength = null;
+                fetch('audio_worklet.js').then((r) => r.arrayBuffer())
+                    .then((b) => { window.workletLength = b.byteLength; });""")
+            return build_of("audio_worklet.js", wait_for(
+                lambda: driver.execute_script("return window.workletLength"),
+                "no audio worklet fetched"))
+
         def loaded():
+            """{file: build} of what the page loaded, its sound started."""
             tap(driver, Keys.SPACE)  # the sound's worklet is fetched now
             wait_for(lambda: state(driver)["audioPath"] == "worklet", "no audio worklet")
             builds = {}
@@ -1015,74 +1031,105 @@ def two_builds(web, work):
                 name = response["url"][len(address):].split("?")[0] or "index.html"
                 length = {k.lower(): v for k, v in response["headers"].items()}.get(
                     "content-length")
-                if name not in pack_data.PAGE_FILES or length is None:
-                    continue
-                builds[name] = next((b for b in "AB" if sizes[b, name] == int(length)), length)
+                if name in pack_data.PAGE_FILES and length is not None:
+                    builds[name] = build_of(name, length)
             for name in ("index.html", "page.js", "vellanor.wasm", "data.pack"):
                 if name not in builds:
                     raise Failure(f"the visit loaded no {name}: {builds}")
-            # The worklet's fetch is not in the log: what the page gets for it now stands in.
-            driver.execute_script("""fetch('audio_worklet.js').then((r) => r.arrayBuffer())
-                .then((b) => { window.workletLength = b.byteLength; });""")
-            length = wait_for(lambda: driver.execute_script("return window.workletLength"),
-                              "no audio worklet fetched")
-            builds["audio_worklet.js"] = next(
-                (b for b in "AB" if sizes[b, "audio_worklet.js"] == length), length)
+            builds["audio_worklet.js"] = worklet_build()
             return builds
+
+        def offered():
+            return driver.find_element(By.ID, "update").is_displayed()
 
         try:
             visit(lambda: worker_ready(driver))
-            server.shutdown()
-            server.server_close()
-            # A server half way from A to B (B's worker, A's files): B's worker keeps nothing.
-            with open(os.path.join(build_b, "sw.js"), "rb") as f:
-                server = serve.serve(build_a, port=port, replaced={"sw.js": f.read()})
-
-            def half_way():
-                driver.execute_script("""
-                    window.installed = null;
-                    navigator.serviceWorker.getRegistration().then((r) => r.update())
-                        .then((r) => {
-                            const worker = r.installing || r.waiting;
-                            const settled = () => {
-                                if (['installed', 'redundant'].includes(worker.state))
-                                    window.installed = worker.state;
-                            };
-                            worker.addEventListener('statechange', settled);
-                            settled();
-                        });""")
-                return wait_for(lambda: driver.execute_script("return window.installed"),
-                                "the new worker neither installed nor failed")
-            got = visit(half_way)
-            if got != "redundant":
-                raise Failure(f"a worker of build B over build A's files was {got}")
+            if half_way:
+                # A server half way from A to B (B's worker, A's files): B's worker keeps nothing.
+                server.shutdown()
+                server.server_close()
+                with open(os.path.join(build_b, "sw.js"), "rb") as f:
+                    server = serve.serve(build_a, port=port, replaced={"sw.js": f.read()})
+                got = visit(lambda: new_worker_state(driver))
+                if got != "redundant":
+                    raise Failure(f"a worker of build B over build A's files was {got}")
             server.shutdown()
             server.server_close()
             server = serve.serve(build_b, port=port)
 
             def second():
-                # B's worker installed: waiting, or (the fault) taking over the page of A.
-                wait_for(lambda: driver.execute_script("""
-                    navigator.serviceWorker.getRegistration().then((r) => {
-                        window.bWaits = r && r.waiting !== null; });
-                    return window.bWaits === true || window.controllerChanged;"""),
-                    "the new build's worker never installed")
+                # B's worker installed: waiting with a reload offered, or (the fault) in charge.
+                driver.execute_script("""
+                    window.controllerChanged = false;
+                    navigator.serviceWorker.addEventListener('controllerchange',
+                        () => { window.controllerChanged = true; });""")
+                wait_for(lambda: offered() or driver.execute_script(
+                    "return window.controllerChanged"), "the new build's worker never installed")
                 return loaded()
             builds = visit(second)
             if set(builds.values()) != {"A"}:
                 raise Failure(f"the second visit mixed the builds: {builds}")
-            builds = visit(loaded)
+            builds = after_second(driver, visit, loaded, worklet_build)
             if set(builds.values()) != {"B"}:
-                raise Failure(f"the third visit is not all the new build's: {builds}")
+                raise Failure(f"the page after is not all the new build's: {builds}")
             driver.execute_script("caches.keys().then((n) => { window.names = n; })")
             names = wait_for(lambda: driver.execute_script("return window.names"), "no caches")
             if len(names) != 1:
-                raise Failure(f"the caches of the third visit: {names}")
+                raise Failure(f"the caches after: {names}")
         finally:
             driver.quit()
             server.shutdown()
             server.server_close()
-    return [("a page in use keeps its build: a new build serves only the visits after", body)]
+
+    def reload(driver):
+        driver.execute_script("window.notReloaded = true")
+        driver.find_element(By.ID, "update-reload").click()
+
+    def closed_first(driver, visit, loaded, worklet_build):
+        game, address = driver.current_window_handle, driver.current_url
+        driver.switch_to.new_window("tab")
+        open_address(driver, address)  # a second page of the old build
+        other = driver.current_window_handle
+        driver.switch_to.window(game)
+        reload(driver)
+        wait_for(lambda: "close its other pages" in driver.find_element(By.ID, "update").text,
+                 "the reload was not refused with another page of the old build open")
+        if not driver.execute_script("return window.notReloaded === true") or \
+                worklet_build() != "A":
+            raise Failure("the page left its build while another page of it was open")
+        driver.switch_to.window(other)
+        driver.close()
+        driver.switch_to.window(game)
+        return visit(loaded)
+
+    def took_the_reload(driver, visit, loaded, worklet_build):
+        driver.get_log("performance")  # what came before
+        reload(driver)
+        wait_for(lambda: driver.execute_script("return window.notReloaded === undefined") and
+                 state(driver)["frames"] > 0, "the page did not reload")
+        return loaded()
+    return [("a page in use keeps its build: a new build serves only the pages after all of "
+             "the old build's are closed", lambda: scenario("builds-closed", True, closed_first)),
+            ("a page in use keeps its build: the new build comes with the reload the player "
+             "takes", lambda: scenario("builds-reload", False, took_the_reload))]
+
+
+def new_worker_state(driver):
+    """Asks for the worker of the server's build: how its install ended (installed, redundant)."""
+    driver.execute_script("""
+        window.installed = null;
+        navigator.serviceWorker.getRegistration().then((r) => r.update())
+            .then((r) => {
+                const worker = r.installing || r.waiting;
+                const settled = () => {
+                    if (['installed', 'redundant'].includes(worker.state))
+                        window.installed = worker.state;
+                };
+                worker.addEventListener('statechange', settled);
+                settled();
+            });""")
+    return wait_for(lambda: driver.execute_script("return window.installed"),
+                    "the new worker neither installed nor failed")
 
 
 def list_loading(driver, web, ref):
