@@ -1121,6 +1121,10 @@ def new_worker_state(driver):
         navigator.serviceWorker.getRegistration().then((r) => r.update())
             .then((r) => {
                 const worker = r.installing || r.waiting;
+                if (!worker) {
+                    window.installed = 'never asked for';
+                    return;
+                }
                 const settled = () => {
                     if (['installed', 'redundant'].includes(worker.state))
                         window.installed = worker.state;
