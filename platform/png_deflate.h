@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-// `raw` as a zlib stream (RFC 1950), the PNG's image data.
+// `raw` as a zlib stream (RFC 1950), the PNG's image data; empty when zlib cannot have the
+// memory it needs.
 std::vector<uint8_t> png_deflate(const std::vector<uint8_t>& raw);
 // The CRC-32 of a chunk's type and data.
 uint32_t png_crc32(const uint8_t* bytes, size_t count);
