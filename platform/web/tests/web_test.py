@@ -1172,6 +1172,23 @@ def list_loading(driver, web, ref):
     return cases
 
 
+def empty_pack(driver, web):
+    """A pack that names no file is damaged: the page loads the list instead, and says which
+    file the server does not have."""
+    def body():
+        server = serve.serve(web, missing=MISSING,
+                             replaced={"data.pack": b"vellanor-pack 1\n\n"})
+        try:
+            open_page(driver, server.server_port)
+            got = state(driver)["missingFiles"]
+            if got != MISSING:
+                raise Failure(f"missing files {got}, wanted {MISSING}")
+        finally:
+            server.shutdown()
+            server.server_close()
+    return [("an empty pack is refused: the list loads and names the missing file", body)]
+
+
 def bad_data(driver, port, ref):
     """A missing and two damaged files: their slots stay empty, as on the desktop."""
     def body():
@@ -1331,6 +1348,7 @@ def main():
         later = (host_keys(driver, good.server_port, ref, work) + fill(driver, good.server_port, ref)
                  + touch_play(driver, good.server_port, ref, hold)
                  + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
+                 + empty_pack(driver, args.web)
                  + offline(driver, args.web, ref) + two_builds(args.web, work))
         for name, body in later:
             cases.run(name, body)

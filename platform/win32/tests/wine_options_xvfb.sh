@@ -126,10 +126,13 @@ saved=$(sed -n 's/.*screenshot saved as //p' "$work/game.log" | head -n 1 | tr -
 [[ -n "$saved" ]] || fail "F12 saved no screenshot"
 png=$(winepath -u "$saved" 2>/dev/null)
 [[ -f "$png" ]] || fail "no file $png for $saved"
+# Deflated: the instructions screen stored was 1.2 MB.
+size=$(stat -c %s "$png")
+((size < 65536)) || fail "the screenshot of the instructions screen is $size bytes, not under 64 KB"
 convert "$png" -crop 320x160+80+90 +repage "$work/saved-region.png"
 mae=$(compare -metric MAE "$work/saved-region.png" "$work/ref-1.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot is not the picture (MAE $mae)"
-echo "ok: F12 saved the picture as $saved"
+echo "ok: F12 saved the picture as $saved, $size bytes"
 [[ "$saved" == 'C:\users\José\Pictures'* ]] || fail "the screenshot is not in José's folder: $saved"
 xdotool key m
 settings="$WINEPREFIX/drive_c/users/José/AppData/Roaming/Vellanor/settings.ini"
