@@ -47,7 +47,8 @@ std::string app_usage_text(const std::string& settings_path,
             "arrows) last from one start to the next in\n  ";
     text += settings_path.empty() ? "(none on this system)" : settings_path;
     text += "\nwritten when you change one in the game; an option above wins for that run, and\n"
-            "host_keys = off turns the keys M, -, =, P and F12 off.\n"
+            "host_keys = off turns the keys M, -, =, P and F12 off, and arrows = W A S D\n"
+            "adds four keys that steer, in the order up, left, down, right.\n"
             "\n"
             "The pictures and sounds are read from the first of these folders that holds them:\n";
     for (const std::string& folder : data_folders) text += "  " + folder + "\n";
