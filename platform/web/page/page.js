@@ -79,6 +79,7 @@ var VellanorPage = (function () {
     audioStart: 0,
     audioFrames: 0,
     audioNonSilent: 0,
+    audioFailed: '', // the line that said the page plays without sound, once it did
     dataLoad: null,
     dataFiles: [], // the data folder's bytes, as stored, for the host's file reads
     dataIndex: new Map(), // a data file's name -> its place in dataFiles
@@ -510,14 +511,22 @@ var VellanorPage = (function () {
   // The mixer's output goes to an AudioWorklet, topped up to AUDIO_AHEAD_S at every frame and
   // on a timer; a browser without worklets plays it through a ScriptProcessorNode.
   function startAudio() {
-    if (page.audioContext || !page.audioFill || page.settings.silent) return;
+    if (page.audioContext || page.audioFailed || !page.audioFill || page.settings.silent) return;
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    if (!Context) {
+      noSound('this browser has no Web Audio');
+      return;
+    }
     let context;
     try {
       context = new Context({ sampleRate: page.audioRate });
     } catch (e) {
-      context = new Context();
+      try {
+        context = new Context();
+      } catch (again) {
+        noSound(String(again.message || again));
+        return;
+      }
     }
     page.audioContext = context;
     if (context.resume) context.resume().catch(() => {});
@@ -560,7 +569,18 @@ var VellanorPage = (function () {
     page.audioQueued += frames;
   }
 
+  // No sound is no reason to stop a game that plays well silently: the desktop's line, here.
+  function noSound(why) {
+    page.audioFailed = 'No sound device (' + why + '): the game plays without sound';
+    console.warn('vellanor: ' + page.audioFailed);
+    status(page.audioFailed);
+  }
+
   function startScriptProcessor(context) {
+    if (!context.createScriptProcessor) {
+      noSound('this browser plays no Web Audio output');
+      return;
+    }
     const node = context.createScriptProcessor(AUDIO_BLOCK, 0, 2);
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer;
@@ -830,6 +850,8 @@ var VellanorPage = (function () {
         focused: page.focused,
         audioRunning: page.audioContext ? page.audioContext.state : 'none',
         audioPath: page.audioPath,
+        audioFailed: page.audioFailed,
+        status: element('status').textContent,
         picture: page.picture,
         touchControls: !element('pad').hidden,
         audioFrames: page.audioFrames,

@@ -868,6 +868,29 @@ def bad_data(driver, port, ref):
              body)]
 
 
+def no_audio(driver, port, ref):
+    """A browser without Web Audio: the game plays on, and one line in the page says so."""
+    def body():
+        hidden = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "delete window.AudioContext; delete window.webkitAudioContext;"})
+        try:
+            open_page(driver, port)
+            tap(driver, Keys.SPACE)  # the first key starts the sound
+            said = wait_for(lambda: state(driver)["audioFailed"], "nothing says there is no sound")
+            want = "No sound device (this browser has no Web Audio): the game plays without sound"
+            now = state(driver)
+            if said != want or now["status"] != want:
+                raise Failure(f"said '{said}', the page shows '{now['status']}'")
+            if now["messages"]:
+                raise Failure(f"a message box: {now['messages']}")
+            shows(driver, ref(3), MAZE_ROWS, "the maze without sound")
+            frames_advance(driver)
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": hidden["identifier"]})
+    return [("without Web Audio the game plays on and the page says so in one line", body)]
+
+
 CANCELLED = ["colour -1", "font 0 - 0", "open ''", "save ''", "folder ''", "printer 0", "done"]
 
 
@@ -1002,6 +1025,7 @@ def main():
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
         for name, body in (bad_data(driver, bad.server_port, ref_bad) +
+                           no_audio(driver, good.server_port, ref) +
                            requesters(driver, args.web, work)):
             cases.run(name, body)
         later = (host_keys(driver, good.server_port, ref, work) + fill(driver, good.server_port, ref)
