@@ -70,9 +70,14 @@ if command -v groff >/dev/null; then
         "host_keys" "arrows"; do
         grep -qF -- "$want" <<<"$text" || fail "the manual page lacks $want"
     done
-    # The steering keys' order, however the lines fall.
-    grep -qF "arrows = UP LEFT DOWN RIGHT" <<<"$(tr -s ' \n' '  ' <<<"$text")" ||
+    # The steering keys' order, and the picture's fill as the default, however the lines fall.
+    flat=$(tr -s ' \n' '  ' <<<"$text")
+    grep -qF "arrows = UP LEFT DOWN RIGHT" <<<"$flat" ||
         fail "the manual page does not give the order of the steering keys"
+    grep -qF "scaled smoothly to fill the screen or window at 4:3" <<<"$flat" ||
+        fail "the manual page does not say the picture fills the screen by default"
+    grep -qF "scaled by the largest whole multiple" <<<"$flat" &&
+        fail "the manual page gives whole multiples as the default scaling"
     echo "ok: the manual page formats cleanly and names every option, the host's keys and the settings"
 fi
 

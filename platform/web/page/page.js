@@ -34,7 +34,7 @@ var VellanorPage = (function () {
   const CODE_FILE = 'vellanor.wasm';
   const KEYS_TEXT =
     'Arrow keys steer the bee, Space starts, Escape ends, P pauses, M mutes; a gamepad works too.';
-  const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
+  const TOUCH_KEYS_TEXT = 'The pad or the arrow keys steer the bee, Space starts, Esc ends.';
   const EVENT_FOCUS_GAINED = 1;
   const EVENT_FOCUS_LOST = 2;
   const EVENT_SETTINGS_STORED = 3;
@@ -434,9 +434,9 @@ var VellanorPage = (function () {
   function layout() {
     const header = element('header');
     const full = document.fullscreenElement !== null && document.fullscreenElement !== undefined;
-    const headerH = full ? 0 : header.offsetHeight;
     const touch = touchScreen();
     header.querySelector('.keys').textContent = touch ? TOUCH_KEYS_TEXT : KEYS_TEXT;
+    const headerH = full ? 0 : header.offsetHeight; // with the hint it shows, wrapped or not
     const rooms = pageRooms(window.innerWidth, window.innerHeight, headerH, touch);
     const stage = element('stage');
     const room = rooms.picture;
@@ -736,6 +736,12 @@ var VellanorPage = (function () {
         let done = false;
         const finish = () => {
           if (done) return;
+          // The steering card holds the game, as a message box does, until it closes.
+          if (!element('steer').hidden) {
+            page.lastTick = null;
+            requestAnimationFrame(finish);
+            return;
+          }
           done = true;
           clearTimeout(stalled);
           resolve();
