@@ -1,4 +1,5 @@
-// The usage text --help prints: the options, the keys, the settings file and the data places.
+// The usage text --help prints: the options, the keys, the settings file and the data places;
+// in a terminal's fixed-width columns, or laid out for a message box (Windows).
 #pragma once
 
 #include <string>
@@ -7,3 +8,9 @@
 // The text, naming `settings_path` (none when empty) and the data folders looked in, in order.
 std::string app_usage_text(const std::string& settings_path,
                            const std::vector<std::string>& data_folders);
+
+// The same for a message box: lines that read in a proportional font, Windows' own words.
+std::string app_usage_box_text(const std::string& settings_path,
+                               const std::vector<std::string>& data_folders);
+// A bad option's box: the reason `why` and the options.
+std::string app_usage_box_bad_option(const std::string& why);

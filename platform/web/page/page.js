@@ -35,7 +35,7 @@ var VellanorPage = (function () {
   const UPDATE_MESSAGE = 'take-over'; // to a waiting service worker: the player wants it now
   const KEYS_TEXT =
     'Arrow keys steer the bee, Space starts, Escape ends, P pauses, M mutes; a gamepad works too.';
-  const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
+  const TOUCH_KEYS_TEXT = 'The pad or the arrow keys steer the bee, Space starts, Esc ends.';
   const EVENT_FOCUS_GAINED = 1;
   const EVENT_FOCUS_LOST = 2;
   const EVENT_SETTINGS_STORED = 3;
@@ -80,6 +80,7 @@ var VellanorPage = (function () {
     audioStart: 0,
     audioFrames: 0,
     audioNonSilent: 0,
+    audioFailed: '', // the line that said the page plays without sound, once it did
     dataLoad: null,
     dataFiles: [], // the data folder's bytes, as stored, for the host's file reads
     dataIndex: new Map(), // a data file's name -> its place in dataFiles
@@ -435,9 +436,9 @@ var VellanorPage = (function () {
   function layout() {
     const header = element('header');
     const full = document.fullscreenElement !== null && document.fullscreenElement !== undefined;
-    const headerH = full ? 0 : header.offsetHeight;
     const touch = touchScreen();
     header.querySelector('.keys').textContent = touch ? TOUCH_KEYS_TEXT : KEYS_TEXT;
+    const headerH = full ? 0 : header.offsetHeight; // with the hint it shows, wrapped or not
     const rooms = pageRooms(window.innerWidth, window.innerHeight, headerH, touch);
     const stage = element('stage');
     const room = rooms.picture;
@@ -518,14 +519,22 @@ var VellanorPage = (function () {
       resumeAudio();
       return;
     }
-    if (!page.audioFill || page.settings.silent) return;
+    if (page.audioFailed || !page.audioFill || page.settings.silent) return;
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    if (!Context) {
+      noSound('this browser has no Web Audio');
+      return;
+    }
     let context;
     try {
       context = new Context({ sampleRate: page.audioRate });
     } catch (e) {
-      context = new Context();
+      try {
+        context = new Context();
+      } catch (again) {
+        noSound(String(again.message || again));
+        return;
+      }
     }
     page.audioContext = context;
     if (context.resume) context.resume().catch(() => {});
@@ -584,7 +593,18 @@ var VellanorPage = (function () {
     page.audioQueued += frames;
   }
 
+  // No sound is no reason to stop a game that plays well silently: the desktop's line, here.
+  function noSound(why) {
+    page.audioFailed = 'No sound device (' + why + '): the game plays without sound';
+    console.warn('vellanor: ' + page.audioFailed);
+    status(page.audioFailed);
+  }
+
   function startScriptProcessor(context) {
+    if (!context.createScriptProcessor) {
+      noSound('this browser plays no Web Audio output');
+      return;
+    }
     const node = context.createScriptProcessor(AUDIO_BLOCK, 0, 2);
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer;
@@ -853,6 +873,12 @@ var VellanorPage = (function () {
         let done = false;
         const finish = () => {
           if (done) return;
+          // The steering card holds the game, as a message box does, until it closes.
+          if (!element('steer').hidden) {
+            page.lastTick = null;
+            requestAnimationFrame(finish);
+            return;
+          }
           done = true;
           clearTimeout(stalled);
           resolve();
@@ -971,6 +997,8 @@ var VellanorPage = (function () {
         focused: page.focused,
         audioRunning: page.audioContext ? page.audioContext.state : 'none',
         audioPath: page.audioPath,
+        audioFailed: page.audioFailed,
+        status: element('status').textContent,
         picture: page.picture,
         touchControls: !element('pad').hidden,
         audioFrames: page.audioFrames,

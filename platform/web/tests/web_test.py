@@ -563,10 +563,26 @@ def fill(driver, port, ref):
                 raise Failure(f"{len(faults)} faults: {'; '.join(faults[:3])}")
             if touch_screen != state(driver)["touchControls"]:
                 raise Failure(f"touch controls shown: {state(driver)['touchControls']}")
+            # The header's hint shows whole (wrapped where it must), above the picture, and
+            # says that the arrow keys steer.
+            hint = driver.execute_script("""
+                const k = document.querySelector('#header .keys').getBoundingClientRect();
+                const e = document.querySelector('#header .keys');
+                return {text: e.textContent, cut: e.scrollWidth > e.clientWidth + 1 ||
+                          e.scrollHeight > e.clientHeight + 1,
+                        right: k.right, bottom: k.bottom, width: innerWidth,
+                        below: document.getElementById('stage').getBoundingClientRect().top};""")
+            if hint["cut"] or hint["right"] > hint["width"] + 0.5:
+                raise Failure(f"the header's hint is cut: {hint}")
+            if hint["bottom"] > hint["below"] + 0.5:
+                raise Failure(f"the header's hint runs into the picture: {hint}")
+            if "arrow keys steer" not in hint["text"].lower():
+                raise Failure(f"the hint does not say the arrow keys steer: {hint['text']!r}")
         return body
     for width, height, touch_screen in PAGE_SIZES:
         cases.append((f"at {width} x {height}{' (touch)' if touch_screen else ''} the picture "
-                      "fills the largest 4:3 box, crisp", at_size(width, height, touch_screen)))
+                      "fills the largest 4:3 box, crisp, under a whole hint",
+                      at_size(width, height, touch_screen)))
 
     def whole_pixels():
         emulate(driver, 1920, 937, False)
@@ -870,18 +886,29 @@ def host_keys(driver, port, ref, work):
 
     def steering_key():
         fresh_page()
+        tap(driver, Keys.SPACE)
+        shows(driver, ref(3), MAZE_ROWS, "the first play frame after Space")
         driver.find_element(By.ID, "steering").click()
+        # The game waits while the card is open: 30 animation frames later it has shown none.
+        frames = state(driver)["frames"]
+        driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            let left = 30;
+            const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
+            requestAnimationFrame(next);""")
+        if state(driver)["frames"] != frames:
+            raise Failure(f"{state(driver)['frames'] - frames} frames shown behind the card")
         driver.find_element(By.CSS_SELECTOR, "#steer [data-direction='2']").click()
         tap(driver, "d")
         if driver.execute_script(stored, "arrows") != ",,KeyD,":
             raise Failure(f"the page stores {driver.execute_script(stored, 'arrows')!r}")
         driver.find_element(By.ID, "steer-done").click()
-        tap(driver, Keys.SPACE)
-        shows(driver, ref(3), MAZE_ROWS, "the first play frame after Space")
+        frames_advance(driver)
         tap(driver, "d")
         shows(driver, ref("moved"), START_TILE, "the bee's start tile after D")
         driver.execute_script("localStorage.clear()")
-    cases.append(("a steering key chosen in the page moves the bee as its arrow does",
+    cases.append(("the steering card holds the game; a key chosen there moves the bee as its "
+                  "arrow does",
                   steering_key))
     return cases
 
@@ -1204,6 +1231,29 @@ def bad_data(driver, port, ref):
              body)]
 
 
+def no_audio(driver, port, ref):
+    """A browser without Web Audio: the game plays on, and one line in the page says so."""
+    def body():
+        hidden = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "delete window.AudioContext; delete window.webkitAudioContext;"})
+        try:
+            open_page(driver, port)
+            tap(driver, Keys.SPACE)  # the first key starts the sound
+            said = wait_for(lambda: state(driver)["audioFailed"], "nothing says there is no sound")
+            want = "No sound device (this browser has no Web Audio): the game plays without sound"
+            now = state(driver)
+            if said != want or now["status"] != want:
+                raise Failure(f"said '{said}', the page shows '{now['status']}'")
+            if now["messages"]:
+                raise Failure(f"a message box: {now['messages']}")
+            shows(driver, ref(3), MAZE_ROWS, "the maze without sound")
+            frames_advance(driver)
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": hidden["identifier"]})
+    return [("without Web Audio the game plays on and the page says so in one line", body)]
+
+
 CANCELLED = ["colour -1", "font 0 - 0", "open ''", "save ''", "folder ''", "printer 0", "done"]
 
 
@@ -1343,6 +1393,7 @@ def main():
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
         for name, body in (bad_data(driver, bad.server_port, ref_bad) +
+                           no_audio(driver, good.server_port, ref) +
                            requesters(driver, args.web, work)):
             cases.run(name, body)
         later = (host_keys(driver, good.server_port, ref, work) + fill(driver, good.server_port, ref)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The game's options under Wine on a 1920 x 1080 root desktop without a sound device: --help,
-# --version and a bad option in message boxes; --window --nosound starts silently in a window
-# that fits the desktop, centred, the picture at whole multiples there (--scale 1: once) and
-# filling the 4:3 box of a window made wider;
+# --version and a bad option in captioned message boxes that fit a 640 x 480 screen; --window
+# --nosound starts silently in a window that fits the desktop, centred, the picture at whole
+# multiples there (--scale 1: once) and filling the 4:3 box of a window made wider;
 # F12 saves the picture, M mutes, P pauses, all under a user named José; Alt+Enter where the
-# mode cannot be set keeps the window; the game in a folder named in CJK
+# mode cannot be set keeps the window and says why in a box, once; the game in a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
 # gives the same frames. Arguments: the Windows build dir, the source dir.
 set -uo pipefail
@@ -39,22 +39,30 @@ finish_game() {
     game_pid=
 }
 
-# --- --help, --version, a bad option: a message box each, dismissed with Return ---
+geometry() { # the window's client area on the screen: x y width height
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# --- --help, --version, a bad option: a message box each, captioned, that fits a 640 x 480
+# screen (its caption on it too), dismissed with Return ---
 expect_box() {
-    local text=$1 code=$2
+    local text=$1 code=$2 w h
     shift 2
     start_in "$build" "$game" "$@"
-    box=$(find_window '^Vellanor$' "$game_pid") || fail "$*: no message box"
+    box=$(find_window '^Vellanor$' "$game_pid") || fail "$*: no message box captioned Vellanor"
     for _ in $(seq 100); do grep -qF "MSGBOX_OnInit" "$work/game.log" && break; sleep 0.1; done
     grep -qF "MSGBOX_OnInit L\"$text" "$work/game.log" || fail "$*: the box does not begin '$text'"
+    read -r _ _ w h < <(geometry "$box")
+    ((w <= 640 && h <= 450)) || fail "$*: a box of ${w}x$h does not fit a 640 x 480 screen with its caption"
     focus_window '^Vellanor$' "$game_pid" >/dev/null && xdotool key Return
     finish_game
     [[ $rc -eq $code ]] || fail "$*: exit code $rc, not $code"
-    echo "ok: $*: a box with \"$text...\", exit code $code"
+    echo "ok: $*: a ${w}x$h box with \"$text...\", exit code $code"
 }
 expect_box "vellanor 1." 0 --version
-expect_box "Usage: vellanor [OPTION]..." 0 --help
-expect_box "vellanor: unknown option '--bogus'" 2 --bogus
+expect_box "Usage: vellanor.exe [option]...\n\nOptions\n" 0 --help
+expect_box "vellanor: unknown option '--bogus'\n\nOptions\n" 2 --bogus
 
 # --- the reference frame from the headless replay ---
 printf '0 -\n1 -\n' >"$work/script"
@@ -62,11 +70,6 @@ printf '0 -\n1 -\n' >"$work/script"
     --frames 1 --dump "Z:$work" --dump-frames 1 >/dev/null || fail "replay of the reference frame"
 convert "$work/frame-000001.bmp" -crop 320x160+80+90 +repage "$work/ref-1.png"
 convert "$work/ref-1.png" -scale 200% "$work/ref-2.png"
-
-geometry() { # the window's client area on the screen: x y width height
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
-}
 
 # Waits until the screen at (X, Y) shows the instructions at SCALE.
 shows_instructions() {
@@ -172,9 +175,25 @@ xdotool keydown alt keydown Return
 for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
 xdotool keyup Return keyup alt
 back_at_centre || fail "Alt+Enter did not place the window again"
+# Once the keys are let go, a box says why, once a run.
+refused=$(find_window '^Vellanor: full screen$' "$game_pid") || fail "Alt+Enter: no box says why"
+for _ in $(seq 100); do grep -qF "MSGBOX_OnInit" "$work/game.log" && break; sleep 0.1; done
+grep -qF 'MSGBOX_OnInit L"Full screen cannot be set here' "$work/game.log" ||
+    fail "Alt+Enter: the box says $(grep MSGBOX_OnInit "$work/game.log")"
+grep -qF 'Under Wine, a virtual desktop' "$work/game.log" || fail "Alt+Enter: the box does not say what Wine needs"
+focus_window '^Vellanor: full screen$' "$game_pid" >/dev/null && xdotool key Return
+wait_gone '^Vellanor: full screen$' || fail "the box did not close"
 shows_instructions "$x" "$y" 2 || fail "after Alt+Enter the window shows no picture"
-grep -q MSGBOX_OnInit "$work/game.log" && fail "a message box after Alt+Enter"
-echo "ok: Alt+Enter where the mode cannot be set keeps the window"
+# A second Alt+Enter places the window again without a box (counted after the pause below,
+# frames later).
+xdotool windowmove "$window" 16 16
+for _ in $(seq 100); do back_at_centre || break; sleep 0.1; done
+focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+xdotool keydown alt keydown Return
+for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
+xdotool keyup Return keyup alt
+back_at_centre || fail "a second Alt+Enter did not place the window again"
+echo "ok: Alt+Enter where the mode cannot be set keeps the window, and a box says why"
 # P pauses: in play the ladies walk, so the picture changes; paused it holds still; P again and
 # it moves on.
 read -r x y w h < <(geometry "$window")
@@ -200,6 +219,8 @@ alike a c || fail "the paused game moved on"
 xdotool key p
 changes || fail "P again did not end the pause"
 echo "ok: P pauses the game and P again lets it go on"
+[[ $(grep -c MSGBOX_OnInit "$work/game.log") -eq 1 ]] || fail "more than one box: $(grep MSGBOX_OnInit "$work/game.log")"
+echo "ok: the second Alt+Enter showed no box"
 quit_game
 echo "ok: Escape ends the windowed game with exit code 0"
 
