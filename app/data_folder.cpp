@@ -66,7 +66,9 @@ AppDataSearch app_find_data(const std::vector<std::string>& places, const std::s
 }
 
 std::string app_data_folder_name(const std::string& place) {
-    return place == "." ? std::string("./data") : utf8_string(utf8_path(place) / "data");
+    // The working folder's in the system's own form: ./data, or .\data on Windows.
+    const std::string dot_data = utf8_string(fs::path(".") / "data");
+    return place == "." ? dot_data : utf8_string(utf8_path(place) / "data");
 }
 
 std::string app_executable_folder() {

@@ -196,7 +196,12 @@ std::string write_record(const PlatformSettings& s) {
     return s.record ? "on" : "off";
 }
 
+// The file names the four keys as players write them, up, left, down, right (W A S D); each
+// file position's place in the settings' arrow_keys (up, left, right, down).
+constexpr int32_t ARROWS_IN_FILE_ORDER[PLATFORM_ARROW_COUNT] = {0, 1, 3, 2};
+
 const char* read_arrows(const std::string& value, PlatformSettings* s) {
+    static char why[64]; // the reason naming the key, read before the next line is
     const std::vector<std::string> names = words(value);
     uint8_t keys[PLATFORM_ARROW_COUNT] = {};
     if (names.size() == 1 && lower(names[0]) == "none") {
@@ -205,8 +210,15 @@ const char* read_arrows(const std::string& value, PlatformSettings* s) {
     }
     if (names.size() != PLATFORM_ARROW_COUNT) return "arrows is four key names, or none";
     for (size_t i = 0; i < names.size(); ++i) {
-        keys[i] = lower(names[i]) == "none" ? 0 : key_by_name(names[i]);
-        if (keys[i] == 0 && lower(names[i]) != "none") return "arrows names a key there is not";
+        const uint8_t key = lower(names[i]) == "none" ? 0 : key_by_name(names[i]);
+        if (key == 0 && lower(names[i]) != "none") return "arrows names a key there is not";
+        // One key for two directions would steer both at once.
+        for (size_t j = 0; key != 0 && j < i; ++j) {
+            if (keys[ARROWS_IN_FILE_ORDER[j]] != key) continue;
+            std::snprintf(why, sizeof why, "arrows names %s twice", key_name(key).c_str());
+            return why;
+        }
+        keys[ARROWS_IN_FILE_ORDER[i]] = key;
     }
     std::memcpy(s->arrow_keys, keys, sizeof keys);
     return nullptr;
@@ -215,7 +227,8 @@ const char* read_arrows(const std::string& value, PlatformSettings* s) {
 std::string write_arrows(const PlatformSettings& s) {
     std::string text;
     bool any = false;
-    for (uint8_t key : s.arrow_keys) {
+    for (const int32_t place : ARROWS_IN_FILE_ORDER) {
+        const uint8_t key = s.arrow_keys[place];
         if (!text.empty()) text += ' ';
         text += key ? key_name(key) : std::string("none");
         any = any || key != 0;
@@ -296,6 +309,15 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
+std::string joined_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size()) text += '\n';
+    }
+    return text;
+}
+
 } // namespace
 
 AppSettingsProblems app_parse_settings(const char* text, size_t length,
@@ -342,11 +364,7 @@ std::string app_merge_settings(const std::string& text, const PlatformSettings& 
         std::string& old = lines[static_cast<size_t>(from_line[f])];
         old = line + (!old.empty() && old.back() == '\r' ? "\r" : "");
     }
-    std::string merged;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        merged += lines[i];
-        if (i + 1 < lines.size()) merged += '\n';
-    }
+    std::string merged = joined_lines(lines);
     if (added.empty()) return merged;
     if (merged.back() == '\r') merged += '\n'; // the last line's end was cut after its '\r'
     if (merged.back() != '\n') merged += crlf ? "\r\n" : "\n";

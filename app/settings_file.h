@@ -5,7 +5,7 @@
 //   place = X Y | centred                      picture = fill | integer
 //   sound = on | off                           muted = yes | no
 //   volume = 0..10                             host_keys = on | off
-//   arrows = none | UP LEFT RIGHT DOWN (key names: W A S D, ArrowUp, Numpad8, ...)
+//   arrows = none | UP LEFT DOWN RIGHT (key names: W A S D, ArrowUp, Numpad8, ...)
 //   record = on | off                          (games kept in the replays folder)
 // A line that cannot be read leaves its setting as it was; the others still count.
 #pragma once

@@ -33,6 +33,12 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 constexpr int ERROR_SIZE = 200;
+// A window program without a console (Windows) says what it has to say in message boxes.
+#ifdef _WIN32
+constexpr bool TEXT_IN_BOXES = true;
+#else
+constexpr bool TEXT_IN_BOXES = false;
+#endif
 
 // What the start-up keeps while the game runs: the settings file and what the host last held,
 // so that a reported change writes only what changed over the file's own values.
@@ -57,19 +63,22 @@ std::string replays_folder();
 std::string usage_text() {
     std::vector<std::string> folders;
     for (const std::string& place : data_places()) folders.push_back(app_data_folder_name(place));
+    if (TEXT_IN_BOXES) return app_usage_box_text(app_settings_path(), folders);
     return app_usage_text(app_settings_path(), replays_folder(), folders);
 }
 
-// The text of --help, --version or a bad option: on the standard stream, or in a message box
-// where the program is a window program without a console (Windows).
+std::string bad_option_text(const char* error) {
+    if (TEXT_IN_BOXES) return app_usage_box_bad_option(error);
+    return "vellanor: " + std::string(error) + "\n\n" + usage_text();
+}
+
+// The text of --help, --version or a bad option: on the standard stream, or in a message box.
 void show_text(const std::string& text, std::FILE* out, int32_t icon) {
-#ifdef _WIN32
-    platform()->message_box("Vellanor", icon, text.c_str());
-    (void)out;
-#else
-    (void)icon;
-    std::fputs(text.c_str(), out);
-#endif
+    if (TEXT_IN_BOXES) {
+        platform()->message_box("Vellanor", icon, text.c_str());
+    } else {
+        std::fputs(text.c_str(), out);
+    }
 }
 
 // The first file of the asset table, as a name inside the data folder: a `data` without it is
@@ -255,8 +264,7 @@ bool app_start(int argc, char** argv, int* exit_code) {
         return false;
     }
     if (parsed == APP_PARSE_ERROR) {
-        show_text("vellanor: " + std::string(error) + "\n\n" + usage_text(), stderr,
-                  PLATFORM_MB_ICONHAND);
+        show_text(bad_option_text(error), stderr, PLATFORM_MB_ICONHAND);
         *exit_code = EXIT_USAGE;
         return false;
     }

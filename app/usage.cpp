@@ -1,4 +1,4 @@
-// The usage text.
+// The usage texts: the terminal's, and the message box's of Windows.
 #include "app/usage.h"
 
 #include "platform/platform.h"
@@ -46,7 +46,53 @@ constexpr char OPTIONS_AND_KEYS[] =
     "  is Escape.\n"
     "\n";
 
+// The message box's: no columns (its font is proportional), lines short enough not to wrap in
+// Windows' box, few enough for a 640 x 480 screen, and no terminal words.
+constexpr char BOX_HEAD[] = "Usage: vellanor.exe [option]...\n";
+
+constexpr char BOX_OPTIONS[] = "Options\n"
+                               "    -w, --window or -f, --fullscreen (default)\n"
+                               "    -s N, --scale N: a window N x 640 x 480 (1-%d)\n"
+                               "    --integer: the picture at whole multiples\n"
+                               "    --nosound: play without a sound device\n"
+                               "    --record FILE, --play FILE: record, show\n"
+                               "    --scores, --scores --verify: the best ten\n"
+                               "    -h, --help or -V, --version: this, the version\n";
+
+constexpr char BOX_KEYS[] = "Keys\n"
+                            "    Arrow keys: steer the bee\n"
+                            "    Space: start;  Escape: the credits, the end\n"
+                            "    Alt+Enter: full screen or a window\n"
+                            "    M: mute;  - and =: the volume\n"
+                            "    P or Pause: pause;  F12: a screenshot\n"
+                            "    A gamepad steers too; A or Start is Space,\n"
+                            "    B or Back is Escape.\n";
+
+std::string box_options() {
+    char text[sizeof BOX_OPTIONS + 16];
+    std::snprintf(text, sizeof text, BOX_OPTIONS, static_cast<int>(PLATFORM_SCALE_MAX));
+    return text;
+}
+
 } // namespace
+
+std::string app_usage_box_text(const std::string& settings_path,
+                               const std::vector<std::string>& data_folders) {
+    std::string text = std::string(BOX_HEAD) + "\n" + box_options() + "\n" + BOX_KEYS + "\n";
+    text += "Settings are kept in\n    ";
+    text += settings_path.empty() ? "(no folder for them here)" : settings_path;
+    text += "\n    arrows = W A S D there adds steering keys\n"
+            "    (in the order up, left, down, right)\n"
+            "\n"
+            "Pictures and sounds come from the first of\n";
+    for (const std::string& folder : data_folders) text += "    " + folder + "\n";
+    return text;
+}
+
+std::string app_usage_box_bad_option(const std::string& why) {
+    return "vellanor: " + why + "\n\n" + box_options() +
+           "\nvellanor.exe --help also shows the keys.\n";
+}
 
 std::string app_usage_text(const std::string& settings_path, const std::string& replays_folder,
                            const std::vector<std::string>& data_folders) {
@@ -57,7 +103,8 @@ std::string app_usage_text(const std::string& settings_path, const std::string& 
             "arrows, record) last from one start to the next in\n  ";
     text += settings_path.empty() ? "(none on this system)" : settings_path;
     text += "\nwritten when you change one in the game; an option above wins for that run, and\n"
-            "host_keys = off turns the keys M, -, =, P and F12 off.\n"
+            "host_keys = off turns the keys M, -, =, P and F12 off, and arrows = W A S D\n"
+            "adds four keys that steer, in the order up, left, down, right.\n"
             "\n"
             "Every game is recorded, from the start of the program to the game's end, in\n  ";
     text += replays_folder.empty() ? "(nowhere on this system)" : replays_folder;

@@ -215,10 +215,15 @@ std::string host_screenshot_save(const PlatformImage& picture, const PlatformGam
                 argb_of(row, x, picture.depth, tables);
         }
     }
+    // Encoded before a name is taken, so that a failed encoding leaves no empty file.
+    const std::vector<uint8_t> png = png_encode_rgba(picture.width, picture.height, argb);
+    if (png.empty()) {
+        *problem = "no memory to encode the picture";
+        return "";
+    }
     std::string path;
     HostNewFile* file = next_screenshot_file(folder, &path, problem);
     if (!file) return "";
-    const std::vector<uint8_t> png = png_encode_rgba(picture.width, picture.height, argb);
     const bool written = host_new_file_write(file, png.data(), static_cast<int64_t>(png.size()));
     if (!host_new_file_close(file) || !written) {
         host_file_remove(path);

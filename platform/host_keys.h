@@ -41,3 +41,15 @@ void host_volume_apply(int16_t* samples, int32_t count, int32_t gain);
 // reason in `problem` (may be null).
 std::string host_screenshot_save(const PlatformImage& picture, const PlatformGamma* gamma,
                                  const std::string& folder, std::string* problem = nullptr);
+
+// What a screenshot saved on its own thread reports, on that thread: the path, or "" and why.
+using HostScreenshotReport = void (*)(const std::string& path, const std::string& problem);
+
+// host_screenshot_save on a thread of its own (the desktop peers, screenshot_thread.cpp): the
+// picture's pixels are copied and the caller goes on; `report` is called when the file is
+// written or could not be. A shot asked for while the last one is still being written waits
+// for that one first, so that the numbers go in the order of the presses.
+void host_screenshot_start(const PlatformImage& picture, const PlatformGamma* gamma,
+                           const std::string& folder, HostScreenshotReport report);
+// Waits until the shot being written, if any, is done: before the process ends.
+void host_screenshot_finish();

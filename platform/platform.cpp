@@ -212,9 +212,14 @@ PlatformSettings platform_default_settings() {
 }
 
 const Platform* platform() {
-    Selection& s = selection();
-    if (!s.peer) choose(PLATFORM_PEERS[0]);
-    return &s.filled;
+    // Without a choice the first peer is taken, once: a static's initialisation waits for the
+    // thread that runs it, so threads whose first calls meet never see a half-filled record.
+    static const bool defaulted = [] {
+        if (!selection().peer) choose(PLATFORM_PEERS[0]);
+        return true;
+    }();
+    (void)defaulted;
+    return &selection().filled;
 }
 
 bool platform_select(const char* name) {

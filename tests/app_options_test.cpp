@@ -240,7 +240,8 @@ TEST_F(DataFolder, ADataWithoutTheFilesIsSkippedAndNamed) {
     AppDataSearch search = app_find_data(places(), MARKER);
     EXPECT_EQ(search.found, 2);
     const std::string bin_data = app_data_folder_name((root / "prefix/bin").string());
-    EXPECT_EQ(search.skipped, (std::vector<std::string>{"./data", bin_data}));
+    const std::string dot_data = (fs::path(".") / "data").string(); // .\data on Windows
+    EXPECT_EQ(search.skipped, (std::vector<std::string>{dot_data, bin_data}));
 
     fs::remove_all(root / "work/data");
     std::FILE* f = std::fopen((root / "work/data").string().c_str(), "w"); // a file, not a folder

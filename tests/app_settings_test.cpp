@@ -63,10 +63,16 @@ TEST(AppSettings, ReadsEachSettingAndRefusesBadLinesOneByOne) {
         {"host keys off", "host_keys = off", [](S* s) { s->extra_keys = false; }, 0, ""},
         {"recording off", "record = off", [](S* s) { s->record = false; }, 0, ""},
         {"recording yes is no value", "record = yes", [](S*) {}, 1, "record is on or off"},
-        {"arrows by short and long names", "arrows = w KeyA S numpad8",
+        // The file's order is up, left, down, right, as players write W A S D.
+        {"arrows as players write them", "arrows = W A S D",
+         [](S* s) { set_arrows(s, KEY_W, KEY_A, KEY_D, KEY_S); }, 0, ""},
+        {"arrows by short and long names", "arrows = w KeyA numpad8 S",
          [](S* s) { set_arrows(s, KEY_W, KEY_A, KEY_S, KEY_NUMPAD8); }, 0, ""},
-        {"arrows with a gap", "arrows = ArrowUp none none D",
-         [](S* s) { set_arrows(s, KEY_UP, 0, 0, KEY_D); }, 0, ""},
+        {"arrows with gaps, none twice", "arrows = ArrowUp none none D",
+         [](S* s) { set_arrows(s, KEY_UP, 0, KEY_D, 0); }, 0, ""},
+        {"arrows naming one key twice", "arrows = W A S D\narrows = W A S w\narrows = D A S D",
+         [](S* s) { set_arrows(s, KEY_W, KEY_A, KEY_D, KEY_S); }, 2,
+         "line 2: arrows names W twice"},
         {"last line wins", "volume = 2\nvolume = 7", [](S* s) { s->volume = 7; }, 0, ""},
         {"bad values leave the good lines", "volume = 11\nscale = 2\nmuted = maybe\n",
          [](S* s) { s->window_scale = 2; }, 2, "line 1: volume"},
@@ -151,7 +157,7 @@ TEST_F(SettingsFile, WrittenThenReadGivesTheSameSettings) {
     const AppSettingsProblems problems = app_read_settings_file(path, &got);
     EXPECT_EQ(problems.bad_lines, 0) << problems.first;
     EXPECT_TRUE(same(got, changed_settings())) << read_text();
-    EXPECT_NE(read_text().find("arrows = W A D S\n"), std::string::npos) << read_text();
+    EXPECT_NE(read_text().find("arrows = W A S D\n"), std::string::npos) << read_text();
     // The defaults, written, read back as themselves too.
     ASSERT_TRUE(app_write_settings_file(path, platform_default_settings(), &error)) << error;
     got = changed_settings();

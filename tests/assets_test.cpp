@@ -377,8 +377,7 @@ TEST_F(Assets, IconsDecodeToTheBeeAtEverySizeWithTransparency) {
     }
 }
 
-// The sounds' sample rate (the mixer resamples them and widens their 8-bit samples), and the
-// top of the band they hold.
+// The sounds' sample rate (the mixer resamples them), and the top of the band they hold.
 constexpr uint32_t SOUND_RATE = 22050;
 constexpr double BAND_TOP_HZ = 11000.0;
 
@@ -404,14 +403,13 @@ TEST_F(Assets, SoundsAreShortCanonicalAndClickFree) {
         const uint32_t channels = u16(b, 22);
         EXPECT_TRUE(channels == 1 || channels == 2);
         EXPECT_EQ(u32(b, 24), SOUND_RATE);
-        EXPECT_EQ(u32(b, 28), SOUND_RATE * channels);
-        EXPECT_EQ(u16(b, 32), channels);
-        EXPECT_EQ(u16(b, 34), 8u);
+        EXPECT_EQ(u32(b, 28), SOUND_RATE * 2 * channels);
+        EXPECT_EQ(u16(b, 32), 2 * channels);
+        EXPECT_EQ(u16(b, 34), 16u) << "16-bit samples: 8-bit ones leave grain in every fade";
         EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-        const uint32_t data_size = u32(b, 40);
-        ASSERT_EQ(data_size + data_size % 2, b.size() - 44) << "canonical 44-byte header";
-        std::vector<int16_t> s(data_size);
-        for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((b[44 + i] - 128) * 256);
+        ASSERT_EQ(u32(b, 40), b.size() - 44) << "canonical 44-byte header";
+        std::vector<int16_t> s((b.size() - 44) / 2);
+        for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(u16(b, 44 + 2 * i));
         const double seconds =
             static_cast<double>(s.size()) / channels / static_cast<double>(SOUND_RATE);
         EXPECT_GE(seconds, rule.min_seconds);
@@ -434,8 +432,8 @@ TEST_F(Assets, SoundsAreShortCanonicalAndClickFree) {
 std::vector<double> sound_samples(const fs::path& path) {
     Bytes b = read_file(path);
     std::vector<double> out;
-    for (size_t at = 44; at < 44 + u32(b, 40) && at < b.size(); ++at)
-        out.push_back((b[at] - 128) / 128.0);
+    for (size_t at = 44; at + 1 < b.size(); at += 2)
+        out.push_back(static_cast<int16_t>(u16(b, at)) / 32768.0);
     return out;
 }
 
@@ -500,9 +498,9 @@ TEST_F(Assets, SoundsHaveNoOffsetAndNothingNearTheNyquistFrequency) {
         const size_t from = static_cast<size_t>(BAND_TOP_HZ * 2 * m.size() / SOUND_RATE);
         const double strongest = *std::max_element(m.begin(), m.end());
         const double high = *std::max_element(m.begin() + from, m.end());
-        // The 8-bit samples' rounding lies about 50 dB down; a naive wave's harmonics there
-        // about 30 dB.
-        EXPECT_LT(dbfs(high / strongest), -40.0)
+        // A naive wave's harmonics lie about 30 dB down there, 8-bit samples' rounding about
+        // 50 dB, 16-bit samples' below 90 dB.
+        EXPECT_LT(dbfs(high / strongest), -60.0)
             << "the strongest component above 11 kHz, relative to the strongest of all";
     }
 }

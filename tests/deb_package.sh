@@ -29,7 +29,7 @@ else
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libsdl2-2.0-0 libstdc++6; do
+for library in libc6 libsdl2-2.0-0 libstdc++6 zlib1g; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: '$depends'"
 done
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./||' >"$work/contents"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game in a real X server: Xvfb, real key presses with xdotool, screenshots of the root
-# window compared with what the headless replay of the same assets presents. Also the start-up
-# failures without a display and without a sound device. Arguments: build dir, source dir.
+# window compared with what the headless replay of the same assets presents, played where no
+# sound device opens. Also the start-up failures without a display. Arguments: build dir, source
+# dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/xvfb_support.bash"
@@ -10,7 +11,7 @@ game="$build/vellanor"
 replay="$build/tools/replay/vellanor-replay"
 [[ -x "$game" && -x "$replay" && -d "$build/data" ]] || fail "the game is not built"
 
-# --- start-up failures: no X display at all, and no sound device ---
+# --- start-up failures: no X display at all, or one that does not open ---
 # Output goes to files, not pipes: a helper process the libraries leave behind must not hold
 # the test up; -k kills a game that ignores the first signal.
 (cd "$build" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy \
@@ -18,12 +19,6 @@ replay="$build/tools/replay/vellanor-replay"
 out=$(cat "$work/no-display.log")
 [[ $rc -eq 0 ]] || fail "no display: exit code $rc"
 grep -q "Could Not Initialize 640x480x16 Display" <<<"$out" || fail "no display: got '$out'"
-(cd "$build" && SDL_AUDIODRIVER=nosuchdriver timeout -k 5 "$XVFB_BOUND" "$game" \
-    >"$work/no-sound.log" 2>&1)
-rc=$?
-out=$(cat "$work/no-sound.log")
-[[ $rc -eq 0 ]] || fail "no sound: exit code $rc"
-grep -q "Can't open DirectX 7 Or Sound Card is not present" <<<"$out" || fail "no sound: got '$out'"
 # A DISPLAY whose server is not there: one line names it, and no other driver is tried.
 number=$((RANDOM % 1000 + 5000))
 while [[ -e "/tmp/.X11-unix/X$number" ]]; do number=$((number + 1)); done
@@ -48,11 +43,16 @@ mv "$work/ref-moved/frame-000060.bmp" "$work/ref/moved.bmp"
 
 # --- the game under Xvfb at 1280 x 1024: the 640 x 480 picture at 2x, 32 rows from the top ---
 start_xvfb 1280x1024 || exit 1
-# VELLANOR_STATS counts the presented frames in the log: how far the game has got.
-(cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
+# VELLANOR_STATS counts the presented frames in the log: how far the game has got. The audio
+# driver cannot open: the game plays on a silent device, and one line says so.
+(cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=nosuchdriver exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!
 xvfb_log="$work/game.log"
 find_window Vellanor "$game_pid" >/dev/null || fail "no Vellanor window: $(cat "$work/game.log")"
+[[ $(grep -c "^vellanor: no sound device (.*): the game plays without sound$" "$work/game.log") -eq 1 ]] ||
+    fail "no sound device: not one line saying so: $(cat "$work/game.log")"
+grep -q "Sound Card" "$work/game.log" && fail "no sound device: a message box: $(cat "$work/game.log")"
+echo "ok: without a sound device the game starts, and one line says so"
 
 shot() { timeout -k 5 "$XVFB_BOUND" import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
 # The region (x, y, w, h) of the 640 x 480 picture, from a screenshot, at 1x.

@@ -1,6 +1,8 @@
 // The host's own keys, the arrow remapping, the output volume and the screenshot file.
 #include "platform/host_keys.h"
 
+#include "tests/support/png_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -123,33 +125,6 @@ TEST(HostKeys, RemappedKeysActAsTheArrowsAndStillReadAsThemselves) {
     EXPECT_EQ(0, left[DIK_UP]);
 }
 
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
-// The RGBA rows of a PNG made of stored deflate blocks (the only kind the writer makes).
-std::vector<uint8_t> stored_png_rows(const std::vector<uint8_t>& png, uint32_t* w, uint32_t* h) {
-    std::vector<uint8_t> zlib;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t length = be32(png, at);
-        const std::string type(png.begin() + static_cast<ptrdiff_t>(at) + 4,
-                               png.begin() + static_cast<ptrdiff_t>(at) + 8);
-        if (type == "IHDR") *w = be32(png, at + 8), *h = be32(png, at + 12);
-        if (type == "IDAT")
-            zlib.insert(zlib.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
-        at += 12 + length;
-    }
-    std::vector<uint8_t> raw;
-    for (size_t at = 2; at + 5 <= zlib.size();) {
-        const bool last = zlib[at] & 1;
-        const size_t len = zlib[at + 1] | zlib[at + 2] << 8;
-        raw.insert(raw.end(), zlib.begin() + at + 5, zlib.begin() + at + 5 + len);
-        at += 5 + len;
-        if (last) break;
-    }
-    return raw;
-}
-
 std::vector<uint8_t> read_bytes(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -197,17 +172,19 @@ TEST(HostScreenshot, WritesTheShownPictureToTheNextFreeNumber) {
     EXPECT_EQ(folder + "/vellanor-0001.png", first);
     ASSERT_EQ(folder + "/vellanor-0002.png", second);
 
-    uint32_t w = 0, h = 0;
-    const std::vector<uint8_t> rows = stored_png_rows(read_bytes(first), &w, &h);
-    EXPECT_EQ(3u, w);
-    EXPECT_EQ(2u, h);
-    const std::vector<uint8_t> expected = {0, 255, 255, 255, 255, 255, 0,   0,   255,
-                                           0, 255, 0,   255, 0,   0,   0,   255, 255,
-                                           0, 0,   0,   255, 132, 130, 132, 255};
-    EXPECT_EQ(expected, rows);
-    const std::vector<uint8_t> dimmed = stored_png_rows(read_bytes(second), &w, &h);
-    ASSERT_EQ(expected.size(), dimmed.size());
-    EXPECT_EQ(127, dimmed[1]) << "through the gamma ramp, as shown";
+    PngPicture shot;
+    ASSERT_TRUE(png_read_rgba(read_bytes(first), &shot));
+    EXPECT_EQ(3, shot.width);
+    EXPECT_EQ(2, shot.height);
+    const std::vector<uint32_t> expected = {0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00,
+                                            0xFF0000FF, 0xFF000000, 0xFF848284};
+    EXPECT_EQ(expected, shot.pixels);
+    PngPicture dimmed;
+    ASSERT_TRUE(png_read_rgba(read_bytes(second), &dimmed));
+    ASSERT_EQ(expected.size(), dimmed.pixels.size());
+    EXPECT_EQ(0xFF7F7F7Fu, dimmed.pixels[0]) << "through the gamma ramp, as shown";
+    std::remove(first.c_str());
+    std::remove(second.c_str());
     EXPECT_EQ("", host_screenshot_save(picture, nullptr, folder + "/no such folder"));
     std::filesystem::remove_all(folder);
 }
@@ -285,6 +262,35 @@ TEST(HostScreenshot, PastTheLastNumberNoneIsSaved) {
     std::filesystem::create_directories(folder);
     write_text(shot_name(folder, 41), "");
     EXPECT_EQ(shot_name(folder, 42), host_screenshot_save(ONE_PIXEL_PICTURE, nullptr, folder));
+    std::filesystem::remove_all(folder);
+}
+
+// On a thread of its own: each shot is reported once written, in the order asked for, and the
+// caller's picture may change as soon as the call returns.
+std::vector<std::string> reported;
+
+void note_report(const std::string& path, const std::string& problem) {
+    reported.push_back(path.empty() ? "failed: " + problem : path);
+}
+
+TEST(HostScreenshot, SavedOnAThreadOfItsOwnInOrder) {
+    const std::string folder = screenshot_folder("thread");
+    uint16_t pixel = 0xFFFF;
+    const PlatformImage picture{reinterpret_cast<const uint8_t*>(&pixel), 1, 1, 2, 16};
+    reported.clear();
+    host_screenshot_start(picture, nullptr, folder, note_report);
+    pixel = 0x0000; // the next frame drawn over it
+    host_screenshot_start(picture, nullptr, folder, note_report);
+    host_screenshot_start(picture, nullptr, folder + "/no such folder", note_report);
+    host_screenshot_finish();
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(reported[0], shot_name(folder, 1));
+    EXPECT_EQ(reported[1], shot_name(folder, 2));
+    EXPECT_EQ(reported[2].rfind("failed: cannot make", 0), 0u) << reported[2];
+    PngPicture shot;
+    ASSERT_TRUE(png_read_rgba(read_bytes(shot_name(folder, 1)), &shot));
+    EXPECT_EQ(shot.pixels, (std::vector<uint32_t>{0xFFFFFFFF}))
+        << "the picture as it was when F12 was pressed";
     std::filesystem::remove_all(folder);
 }
 

@@ -34,8 +34,9 @@ run help --help
 [[ -s "$work/help.err" ]] && fail "--help wrote on stderr: $(cat "$work/help.err")"
 for want in "Usage: vellanor" "--window" "--fullscreen" "--scale N" "-sN" "--scale=N" \
     "--integer" "--nosound" "--version" "Escape" "Alt+Enter" "M  " "- and =" "P or Pause" "F12" \
-    "$work/config/vellanor/settings.ini" "./data" "$build/data" "--record FILE" "--no-record" \
-    "--play FILE" "--scores --verify" "$work/share/vellanor/replays"; do
+    "arrows = W A S D" "up, left, down, right" "$work/config/vellanor/settings.ini" "./data" \
+    "$build/data" "--record FILE" "--no-record" "--play FILE" "--scores --verify" \
+    "$work/share/vellanor/replays"; do
     grep -qF -- "$want" "$work/help.out" || fail "--help lacks '$want'"
 done
 run short -h
@@ -71,6 +72,14 @@ if command -v groff >/dev/null; then
         "host_keys" "arrows"; do
         grep -qF -- "$want" <<<"$text" || fail "the manual page lacks $want"
     done
+    # The steering keys' order, and the picture's fill as the default, however the lines fall.
+    flat=$(tr -s ' \n' '  ' <<<"$text")
+    grep -qF "arrows = UP LEFT DOWN RIGHT" <<<"$flat" ||
+        fail "the manual page does not give the order of the steering keys"
+    grep -qF "scaled smoothly to fill the screen or window at 4:3" <<<"$flat" ||
+        fail "the manual page does not say the picture fills the screen by default"
+    grep -qF "scaled by the largest whole multiple" <<<"$flat" &&
+        fail "the manual page gives whole multiples as the default scaling"
     echo "ok: the manual page formats cleanly and names every option, the host's keys and the settings"
 fi
 

@@ -1,5 +1,5 @@
 // The SDL audio device: 16-bit stereo at 44100 Hz from the runtime's mixer at the player's
-// volume; silent with --nosound.
+// volume; silent with --nosound, and where no sound device opens.
 #include "platform/host_keys.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -58,9 +58,8 @@ void restore_stderr(QuietStderr quiet) {
 }
 
 void say_no_device(const char* why) {
-    std::fprintf(stderr,
-                 "vellanor: the sound device cannot be opened (%s); --nosound plays without it\n",
-                 why && *why ? why : "no device");
+    std::fprintf(stderr, "vellanor: no sound device (%s): the game plays without sound\n",
+                 why && *why ? why : "none found");
 }
 
 // Initialises SDL's audio and opens its default device with the library's diagnostics kept off
@@ -74,6 +73,12 @@ SDL_AudioDeviceID open_device(const SDL_AudioSpec& wanted, SDL_AudioSpec* obtain
     }
     restore_stderr(quiet);
     return device;
+}
+
+// SDL's dummy driver in place of whatever SDL_AUDIODRIVER names: it takes the mixed output at
+// the real rate and drops it, so the game runs as with a sound card.
+void use_silent_driver() {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
 } // namespace
@@ -90,12 +95,8 @@ bool sdl_audio_open(PlatformAudioPull pull, void* user) {
         sdl_audio_unlock();
         return true;
     }
-    // --nosound: SDL's dummy driver takes the mixed output at the real rate and drops it, so
-    // the game runs as with a sound card, whatever SDL_AUDIODRIVER says.
     const PlatformSettings& settings = sdl_settings();
-    if (settings.no_sound) {
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    }
+    if (settings.no_sound) use_silent_driver();
     sdl_audio_set_gain(host_volume_gain(settings));
     audio.pull = pull;
     audio.user = user;
@@ -107,8 +108,15 @@ bool sdl_audio_open(PlatformAudioPull pull, void* user) {
     wanted.callback = audio_callback;
     SDL_AudioSpec obtained{};
     audio.device = open_device(wanted, &obtained);
-    if (!audio.device) {
+    if (!audio.device && !settings.no_sound) {
+        // No sound device is no reason to stop a game that plays well silently: one line says
+        // so, and the sounds play into the dummy driver.
         say_no_device(SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        use_silent_driver();
+        audio.device = open_device(wanted, &obtained);
+    }
+    if (!audio.device) {
         audio.pull = nullptr;
         audio.user = nullptr;
         return false;

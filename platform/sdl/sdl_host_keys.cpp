@@ -1,5 +1,5 @@
 // The SDL host's own keys at work: pause, mute and volume on the output, screenshots into the
-// player's pictures folder.
+// player's pictures folder (written on a thread of their own).
 #include "platform/host_keys.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -31,6 +31,15 @@ std::string pictures_folder() {
     return folder;
 }
 
+// Called on the screenshot's own thread once its file is written or could not be.
+void report_screenshot(const std::string& path, const std::string& problem) {
+    if (path.empty()) {
+        std::fprintf(stderr, "vellanor: could not save a screenshot: %s\n", problem.c_str());
+    } else {
+        std::fprintf(stderr, "vellanor: screenshot saved to %s\n", path.c_str());
+    }
+}
+
 } // namespace
 
 bool sdl_host_key_down(int32_t dik) {
@@ -60,16 +69,11 @@ bool sdl_host_paused() {
     return host().paused;
 }
 
+// F12's picture: its pixels copied now, the file written on a thread of its own.
 void sdl_host_keys_picture(const PlatformImage& picture, const PlatformGamma* gamma) {
     if (!host().screenshot_wanted) return;
     host().screenshot_wanted = false;
     const std::string folder = pictures_folder();
-    std::string problem = "no pictures folder (no HOME)";
-    const std::string path =
-        folder.empty() ? "" : host_screenshot_save(picture, gamma, folder, &problem);
-    if (path.empty()) {
-        std::fprintf(stderr, "vellanor: could not save a screenshot: %s\n", problem.c_str());
-    } else {
-        std::fprintf(stderr, "vellanor: screenshot saved to %s\n", path.c_str());
-    }
+    if (folder.empty()) return report_screenshot("", "no pictures folder (no HOME)");
+    host_screenshot_start(picture, gamma, folder, report_screenshot);
 }

@@ -1,6 +1,7 @@
 // The SDL host's record of entries, and its process services: start, clock and exit.
 #include "platform/gtk_dialogs/dialogs_helper.h"
 #include "platform/host_folders.h"
+#include "platform/host_keys.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -27,6 +28,7 @@ void sdl_sleep_ms(int32_t milliseconds) {
 }
 
 [[noreturn]] void sdl_exit(int32_t code) {
+    host_screenshot_finish(); // a screenshot being written is finished, not cut off
     sdl_gamepad_quit();
     sdl_video_quit();
     SDL_Quit();

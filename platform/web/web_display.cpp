@@ -74,9 +74,9 @@ int32_t web_present(const PlatformImage* back, const PlatformGamma* gamma) {
         back->height != display.window.height) {
         return PLATFORM_PRESENT_FAILED;
     }
-    web_host_keys_picture(*back, gamma);
     web_convert_image(back, gamma, display.rgba.data());
     page_show(display.rgba.data(), back->width, back->height);
+    web_host_keys_presented();
     page_wait_frame();
     return PLATFORM_PRESENT_OK;
 }

@@ -5,10 +5,6 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
-#include <string>
-#include <sys/stat.h>
-
 namespace {
 
 // The page's stored choices, as page.js hands them over: -1 where it stores none.
@@ -20,13 +16,11 @@ enum StoredSetting : int32_t {
     STORED_COUNT,
 };
 
-constexpr const char* SCREENSHOT_FOLDER = "/screenshots";
-
 struct WebHostKeys {
     PlatformSettings settings;
     PlatformSettingsChanged changed;
     bool paused;
-    bool screenshot_wanted; // F12 seen: the next present's picture is saved
+    bool screenshot_wanted; // F12 seen: the next presented picture is saved
 };
 
 WebHostKeys& host() {
@@ -43,8 +37,8 @@ EM_JS(void, page_host_state, (int32_t muted, int32_t volume, int32_t paused, int
     VellanorPage.hostState(muted !== 0, volume, paused !== 0, keep !== 0);
 });
 
-EM_JS(void, page_offer_file, (const char* path), {
-    VellanorPage.offerFile(UTF8ToString(path));
+EM_JS(void, page_save_screenshot, (), {
+    VellanorPage.saveScreenshot();
 });
 // clang-format on
 
@@ -119,16 +113,11 @@ bool web_host_paused() {
     return host().paused;
 }
 
-// Saves the picture about to be presented when F12 asked for it, and offers the file.
-void web_host_keys_picture(const PlatformImage& picture, const PlatformGamma* gamma) {
+// When F12 asked for it, the page saves the picture just presented: it writes the PNG
+// straight into a download, so that no copy stays in the file system.
+void web_host_keys_presented() {
     WebHostKeys& h = host();
     if (!h.screenshot_wanted) return;
     h.screenshot_wanted = false;
-    mkdir(SCREENSHOT_FOLDER, 0755); // an existing folder stays as it is
-    const std::string path = host_screenshot_save(picture, gamma, SCREENSHOT_FOLDER);
-    if (path.empty()) {
-        std::fprintf(stderr, "vellanor: could not save a screenshot in %s\n", SCREENSHOT_FOLDER);
-        return;
-    }
-    page_offer_file(path.c_str());
+    page_save_screenshot();
 }

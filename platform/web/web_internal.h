@@ -35,14 +35,14 @@ void web_file_close(PlatformFile* file);
 
 // web_host_keys.cpp: the host's own keys and the settings in force (the player's, with the
 // page's stored choices over them). web_host_key_down acts on a key going down (true when it
-// toggled the pause); web_host_keys_picture saves the picture about to be presented when a
-// screenshot was asked for; web_host_settings_stored reads the page's choices again.
+// toggled the pause); web_host_keys_presented has the page save the picture just presented
+// when a screenshot was asked for; web_host_settings_stored reads the page's choices again.
 void web_host_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);
 void web_host_settings_stored();
 const PlatformSettings& web_host_settings();
 bool web_host_key_down(int32_t dik);
 bool web_host_paused();
-void web_host_keys_picture(const PlatformImage& picture, const PlatformGamma* gamma);
+void web_host_keys_presented();
 
 // web_convert.cpp: converts `source` (any depth) through `gamma` (null: identity) into RGBA
 // bytes, 4 per pixel, rows `source->width` * 4 bytes apart, alpha opaque.

@@ -1,12 +1,13 @@
 // DirectSound: one device object for the process with its primary buffer at 44100 Hz, 16 bits,
 // stereo, and one secondary buffer per loaded sound holding the whole sound in the file's own
-// format, mixed by the device. A player without sound (no_sound) gets the shared mixer's voices
-// on the silent device instead.
+// format, mixed by the device. A player without sound (no_sound), or a machine where DirectSound
+// cannot be set up, gets the shared mixer's voices on the silent device instead.
 #include "platform/win32/win32_audio.h"
 #include "platform/mixer_sounds.h"
 #include "platform/win32/win32_internal.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Win32Audio {
     Win32SoundCreate create; // null: DirectSoundCreate
     LPDIRECTSOUND sound;
     LPDIRECTSOUNDBUFFER primary;
+    bool no_device; // DirectSound could not be set up: the sounds play on the silent device
     int32_t gain = GAIN_FULL; // the host's volume, 0..65536 (as mixed at GAIN_FULL), on the primary
 
     // The latency probe: from a sound_play to that sound's play cursor leaving its start.
@@ -70,7 +72,34 @@ HRESULT create_device(LPDIRECTSOUND* sound) {
 }
 
 bool silent() {
-    return win32_display().settings.no_sound;
+    return audio.no_device || win32_display().settings.no_sound;
+}
+
+// The DirectSound device with its primary buffer at the output format; the DirectSound call that
+// failed otherwise, with nothing kept.
+const char* open_direct_sound() {
+    LPDIRECTSOUND sound = nullptr;
+    if (create_device(&sound) != DS_OK || !sound) return "DirectSoundCreate";
+    HWND window = GetForegroundWindow();
+    if (!window) window = GetDesktopWindow();
+    if (sound->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) {
+        sound->Release();
+        return "SetCooperativeLevel";
+    }
+    DSBUFFERDESC description{};
+    description.dwSize = sizeof description;
+    description.dwFlags = PRIMARY_FLAGS;
+    LPDIRECTSOUNDBUFFER primary = nullptr;
+    if (sound->CreateSoundBuffer(&description, &primary, nullptr) != DS_OK || !primary) {
+        sound->Release();
+        return "the primary buffer";
+    }
+    WAVEFORMATEX format = output_format();
+    primary->SetFormat(&format);
+    audio.sound = sound;
+    audio.primary = primary;
+    if (audio.gain < GAIN_FULL) apply_gain();
+    return nullptr;
 }
 
 void probe_record(double ms) {
@@ -86,22 +115,15 @@ void probe_record(double ms) {
 bool win32_sound_device_open() {
     if (silent()) return mixer_sound_device_open();
     if (audio.sound) return true;
-    LPDIRECTSOUND sound = nullptr;
-    if (create_device(&sound) != DS_OK || !sound) return false;
-    HWND window = GetForegroundWindow();
-    if (!window) window = GetDesktopWindow();
-    if (sound->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) return false;
-    DSBUFFERDESC description{};
-    description.dwSize = sizeof description;
-    description.dwFlags = PRIMARY_FLAGS;
-    LPDIRECTSOUNDBUFFER primary = nullptr;
-    if (sound->CreateSoundBuffer(&description, &primary, nullptr) != DS_OK) return false;
-    WAVEFORMATEX format = output_format();
-    primary->SetFormat(&format);
-    audio.sound = sound;
-    audio.primary = primary;
-    if (audio.gain < GAIN_FULL) apply_gain();
-    return true;
+    const char* failed = open_direct_sound();
+    if (!failed) return true;
+    // No sound device is no reason to stop a game that plays well silently: one line says so,
+    // and the sounds play on the silent device.
+    std::fprintf(stderr, "vellanor: no sound device (%s failed): the game plays without sound\n",
+                 failed);
+    std::fflush(stderr);
+    audio.no_device = true;
+    return mixer_sound_device_open();
 }
 
 void win32_audio_set_gain(int32_t gain) {

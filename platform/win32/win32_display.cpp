@@ -24,6 +24,7 @@ void check_system_keys(const PlatformImage* back, const PlatformGamma* gamma) {
     const bool toggle = alt && (keys[DIK_RETURN] & PLATFORM_KEY_DOWN);
     if (toggle && !display_keys.toggle_held) win32_window_mode_toggle();
     display_keys.toggle_held = toggle;
+    if (!toggle && !alt) win32_window_mode_explain();
     if (alt && (keys[DIK_F4] & PLATFORM_KEY_DOWN)) win32_queue_event(PLATFORM_EVENT_QUIT);
 }
 

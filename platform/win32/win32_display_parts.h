@@ -54,6 +54,8 @@ void win32_window_mode_leave();
 void win32_window_mode_present(const PlatformImage& back, const PlatformGamma* gamma);
 // Alt+Enter: full screen to the window and back; the player's settings are told.
 void win32_window_mode_toggle();
+// Once Alt+Enter is let go: says, once a run, why full screen was refused.
+void win32_window_mode_explain();
 // The display window's messages that only the window mode answers.
 void win32_window_mode_min_size(MINMAXINFO* limits);
 void win32_window_mode_placed(); // the player moved or sized the window

@@ -29,17 +29,21 @@ std::string pictures_folder() {
     return utf8_string(std::filesystem::path(path));
 }
 
+// Called on the screenshot's own thread once its file is written or could not be.
+void report_screenshot(const std::string& path, const std::string& problem) {
+    if (path.empty()) {
+        std::fprintf(stderr, "vellanor: the screenshot could not be saved: %s\n", problem.c_str());
+    } else {
+        std::fprintf(stderr, "vellanor: screenshot saved as %s\n", path.c_str());
+    }
+}
+
+// F12's picture: its pixels copied now, the file written on a thread of its own.
 void save_screenshot(const PlatformImage* back, const PlatformGamma* gamma) {
     if (!back) return; // a skipped frame: nothing is shown to save
     const std::string folder = pictures_folder();
-    std::string problem = "no Pictures folder";
-    const std::string path =
-        folder.empty() ? "" : host_screenshot_save(*back, gamma, folder, &problem);
-    if (path.empty()) {
-        std::fprintf(stderr, "vellanor: the screenshot could not be saved: %s\n", problem.c_str());
-        return;
-    }
-    std::fprintf(stderr, "vellanor: screenshot saved as %s\n", path.c_str());
+    if (folder.empty()) return report_screenshot("", "no Pictures folder");
+    host_screenshot_start(*back, gamma, folder, report_screenshot);
 }
 
 void set_paused(bool paused) {

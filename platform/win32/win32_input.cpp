@@ -89,6 +89,15 @@ void win32_input_detach() {
     std::memset(input_state.presses, 0, sizeof input_state.presses);
 }
 
+void win32_input_hold(bool held) {
+    if (!input_state.device) return;
+    if (held) {
+        input_state.device->Unacquire();
+    } else {
+        input_state.device->Acquire();
+    }
+}
+
 const uint8_t* win32_input_update() {
     LPDIRECTINPUTDEVICE7A device = input_state.device;
     if (!device) return input_state.latch.down;

@@ -46,6 +46,9 @@ int64_t win32_frequency();
 // The keyboard device (DirectInput 7), attached to `window`.
 bool win32_input_attach(HWND window);
 void win32_input_detach();
+// While held, the keyboard is let go of, so that a box of the game's own gets the keys (the
+// exclusive device takes them all from the program's windows).
+void win32_input_hold(bool held);
 // Reads the device into the latch; answers the keys down now (the last good read when the
 // device is not acquired), without taking the taps.
 const uint8_t* win32_input_update();

@@ -2,6 +2,7 @@
 // the command line, the high-resolution counter, sleeping and the exit.
 #include "platform/host_files.h"
 #include "platform/host_folders.h"
+#include "platform/host_keys.h"
 #include "platform/win32/win32_internal.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ const char* win32_command_line() {
 }
 
 [[noreturn]] void win32_exit(int32_t code) {
+    host_screenshot_finish(); // a screenshot being written is finished, not cut off
     platform_exit_process(code);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win32/win32_display_parts.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -23,6 +24,28 @@ struct ScaledPicture {
 };
 
 ScaledPicture scaled{};
+
+// Alt+Enter from the window where the exclusive mode cannot be set: the player is told why, once
+// a run, after letting go of the keys (a held Return would close the box at once).
+struct FullScreenRefused {
+    bool pending; // refused, not yet told
+    bool told;
+};
+
+FullScreenRefused refused{};
+
+constexpr const char* REFUSED_CAPTION = "Vellanor: full screen";
+constexpr const char* REFUSED_TEXT =
+    "Full screen cannot be set here: this display does not switch to 640 x 480 with 16-bit "
+    "colour, so the game stays in a window.";
+constexpr const char* REFUSED_UNDER_WINE =
+    "\n\nUnder Wine, a virtual desktop lets the game have its own screen: in winecfg, "
+    "Graphics, \"Emulate a virtual desktop\" of 640 x 480.";
+
+bool under_wine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
 
 void scaled_release() {
     win32_release(scaled.surface);
@@ -186,6 +209,7 @@ void win32_window_mode_toggle() {
             win32_settings_changed();
             return;
         }
+        if (!refused.told) refused.pending = true;
     } else {
         win32_full_screen_leave();
     }
@@ -196,6 +220,17 @@ void win32_window_mode_toggle() {
     }
     d.settings.start_mode = PLATFORM_START_WINDOW;
     win32_settings_changed();
+}
+
+void win32_window_mode_explain() {
+    if (!refused.pending) return;
+    refused.pending = false;
+    refused.told = true;
+    std::string text = REFUSED_TEXT;
+    if (under_wine()) text += REFUSED_UNDER_WINE;
+    win32_input_hold(true);
+    MessageBoxA(win32_display().window, text.c_str(), REFUSED_CAPTION, MB_OK | MB_ICONINFORMATION);
+    win32_input_hold(false);
 }
 
 void win32_window_mode_present(const PlatformImage& back, const PlatformGamma* gamma) {

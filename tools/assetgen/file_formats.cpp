@@ -1,4 +1,4 @@
-// Encodes images as 24-bit BMP files and sample runs as canonical 8-bit PCM WAV files.
+// Encodes images as 24-bit BMP files and sample runs as canonical 16-bit PCM WAV files.
 #include "tools/assetgen/file_formats.h"
 
 #include "tools/common/bmp_writer.h"
@@ -23,24 +23,23 @@ std::vector<uint8_t> bmp_encode(const Image& image) {
 }
 
 std::vector<uint8_t> wav_encode(const std::vector<int16_t>& samples, int32_t sample_rate) {
-    const uint32_t data_bytes = static_cast<uint32_t>(samples.size());
+    const uint32_t data_bytes = static_cast<uint32_t>(samples.size()) * 2;
     std::vector<uint8_t> out;
-    out.reserve(44 + data_bytes + 1);
+    out.reserve(44 + data_bytes);
     put_tag(out, "RIFF");
-    put32(out, 36 + data_bytes + data_bytes % 2);
+    put32(out, 36 + data_bytes);
     put_tag(out, "WAVE");
     put_tag(out, "fmt ");
     put32(out, 16);
     put16(out, 1); // PCM
     put16(out, 1); // mono
     put32(out, static_cast<uint32_t>(sample_rate));
-    put32(out, static_cast<uint32_t>(sample_rate)); // bytes per second
-    put16(out, 1);                                  // block alignment
-    put16(out, 8);                                  // bits per sample
+    put32(out, static_cast<uint32_t>(sample_rate) * 2); // bytes per second
+    put16(out, 2);                                      // block alignment
+    put16(out, 16);                                     // bits per sample
     put_tag(out, "data");
     put32(out, data_bytes);
-    for (int16_t s : samples) out.push_back(wav_sample_8(s));
-    if (data_bytes % 2) out.push_back(0); // chunks are padded to an even size
+    for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
     return out;
 }
 

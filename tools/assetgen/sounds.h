@@ -1,4 +1,4 @@
-// The game's four sound effects as 16-bit mono samples at 22050 Hz (written as 8-bit).
+// The game's four sound effects as 16-bit mono samples at 22050 Hz.
 #pragma once
 
 #include <cstdint>

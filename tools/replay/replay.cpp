@@ -24,6 +24,7 @@ namespace {
 
 struct ReplayRun {
     ReplayOptions options;
+    int32_t idle_stop = 0; // without --frames: the present the run stops at
 };
 
 ReplayRun run;
@@ -41,17 +42,6 @@ void check_output() {
     std::signal(SIGPIPE, SIG_IGN); // nothing more goes to stdout
 #endif
     fail(std::string("cannot write the output: ") + strerror(error));
-}
-
-bool read_file(const std::string& path, std::string* text) {
-    FILE* file = utf8_fopen(path, "rb");
-    if (!file) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
 }
 
 // stdout is binary on Windows, so that the output is byte for byte the POSIX tool's.
@@ -117,6 +107,15 @@ void on_present(int32_t number, const PlatformImage* image, const PlatformGamma*
         check_output();
         std::exit(0);
     }
+    if (options.stop_frame == 0 && number == run.idle_stop) {
+        std::printf("stopped %d\n", number);
+        check_output();
+        std::fprintf(stderr,
+                     "vellanor-replay: stopped at present %d, %d presents (10 minutes) after the "
+                     "script's last line; --frames N runs longer\n",
+                     number, REPLAY_IDLE_FRAMES);
+        std::exit(0);
+    }
 }
 
 void on_sound(int32_t slot, void*) {
@@ -147,13 +146,12 @@ int main(int argc, char** argv) {
         app_verify_recording(run.options.verify_path, "vellanor-replay", argv[0]);
     }
     std::string script_text;
-    if (!read_file(run.options.script_path, &script_text)) {
-        fail("cannot read " + run.options.script_path);
-    }
+    if (!read_replay_script(run.options.script_path, &script_text, &error)) fail(error);
     HeadlessScript script;
     if (!headless_parse_script(script_text.data(), script_text.size(), &script, &error)) {
         fail(run.options.script_path + ": " + error);
     }
+    run.idle_stop = replay_idle_stop(script.events.empty() ? 0 : script.events.back().frame);
     if (!run.options.dump_dir.empty()) prepare_dump_dir(&run.options.dump_dir);
     if (!platform_select("headless")) fail("no headless platform");
     if (!run.options.data_dir.empty()) use_data_dir(run.options.data_dir);

@@ -1,6 +1,10 @@
 // The command line of vellanor-replay: options and the dump list.
 #include "tools/replay/replay_options.h"
 
+#include "platform/utf8_path.h"
+
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -45,6 +49,37 @@ bool script_file_acceptable(const std::string& path, std::string* error) {
 }
 
 } // namespace
+
+bool read_replay_script(const std::string& path, std::string* text, std::string* error) {
+    std::FILE* file = utf8_fopen(path, "rb");
+    if (!file) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    text->clear();
+    char buffer[4096];
+    size_t n;
+    while (static_cast<int64_t>(text->size()) <= SCRIPT_MAX_BYTES &&
+           (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text->append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    if (static_cast<int64_t>(text->size()) > SCRIPT_MAX_BYTES) {
+        *error = "--script " + path + ": larger than 4 MiB";
+        return false;
+    }
+    return true;
+}
+
+int32_t replay_idle_stop(int32_t last_line_frame) {
+    if (last_line_frame > INT32_MAX - REPLAY_IDLE_FRAMES) return INT32_MAX;
+    return last_line_frame + REPLAY_IDLE_FRAMES;
+}
 
 bool parse_frame_list(const std::string& text, std::vector<FrameRange>* ranges) {
     ranges->clear();

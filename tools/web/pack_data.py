@@ -7,7 +7,8 @@ Reads WEB_DIR/data/*.bmp and *.wav and writes WEB_DIR/data.pack: the line "vella
 one line "SIZE NAME" a file, an empty line, then the files' bytes in the same order. Writes
 WEB_DIR/data/files.txt (the names, one a line: the page's way to load a plain data folder) and
 WEB_DIR/sw.js from WEB_DIR/sw.js.in, with the list of the files it caches and its build stamp,
-the hash of those files, so that a new build replaces the cached files.
+the hash of those files, which names the build's cache and which the worker checks the files
+it fetches against.
 """
 import hashlib
 import os
@@ -50,6 +51,14 @@ def build_stamp(web):
     return digest.hexdigest()[:16]
 
 
+def write_worker(web):
+    """WEB_DIR/sw.js for the page's files as they are now (the tests stamp a build of their own)."""
+    with open(os.path.join(web, "sw.js.in")) as f:
+        worker = f.read().replace("@BUILD@", build_stamp(web))
+    worker = worker.replace("@FILES@", ", ".join(f"'{name}'" for name in PAGE_FILES))
+    write_if_changed(os.path.join(web, "sw.js"), worker.encode())
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -58,10 +67,7 @@ def main():
     names = data_names(data)
     write_if_changed(os.path.join(data, "files.txt"), "".join(n + "\n" for n in names).encode())
     write_if_changed(os.path.join(web, "data.pack"), pack(data, names))
-    with open(os.path.join(web, "sw.js.in")) as f:
-        worker = f.read().replace("@BUILD@", build_stamp(web))
-    worker = worker.replace("@FILES@", ", ".join(f"'{name}'" for name in PAGE_FILES))
-    write_if_changed(os.path.join(web, "sw.js"), worker.encode())
+    write_worker(web)
     return 0
 
 

@@ -1,5 +1,6 @@
 // The sound slots on the SDL host: a played sound reaches SDL's disk audio driver's output file,
-// and --nosound plays on a silent device at the real rate where no sound device opens.
+// and with --nosound, or where no sound device opens, the sounds play on a silent device at the
+// real rate.
 //
 // SDL picks its audio driver when its audio subsystem starts, so the playing happens in a child
 // run of this test binary with the disk driver chosen in its environment.
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -174,17 +176,36 @@ void count_pull(int16_t* samples, int32_t frames, void*) {
     frames_pulled += frames;
 }
 
-// The child's part: with no sound device at all, --nosound still opens one, which takes the
-// mixer's output at the rate of a real one (neither stalled nor racing ahead).
-TEST(SdlAudio, ChildPlaysSilentlyWithoutADevice) {
-    if (!std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) {
-        GTEST_SKIP() << "run by SdlAudio.NoSoundRunsASilentDeviceAtTheRealRate";
-    }
+// The child's part: with --nosound (VELLANOR_SDL_SILENT_CHILD=option), or where no sound device
+// opens (=none), the sounds load and play into a silent device, which takes the mixer's output
+// at the rate of a real one (neither stalled nor racing ahead). Without the option one line of
+// ours says so, and none of the sound library's own (ALSA's "cannot find card" lines).
+TEST(SdlAudio, ChildPlaysSilently) {
+    const char* why = std::getenv("VELLANOR_SDL_SILENT_CHILD");
+    if (!why) GTEST_SKIP() << "run by SdlAudio.WithoutADeviceTheSoundsPlaySilentlyAtTheRealRate";
+    const std::string wav = std::string(std::getenv("VELLANOR_SDL_SILENT_WAV"));
+    const bool option = std::strcmp(why, "option") == 0;
     PlatformSettings settings = platform_default_settings();
-    settings.no_sound = true;
+    settings.no_sound = option;
     ASSERT_TRUE(platform_select("sdl"));
     platform()->configure(&settings, nullptr);
     ASSERT_TRUE(platform()->init());
+    testing::internal::CaptureStderr();
+    const int32_t opened = sounds_init(10);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(opened, 1) << said;
+    if (!option && said.empty()) GTEST_SKIP() << "this machine has a sound device";
+    if (option) {
+        EXPECT_EQ(said, "") << "--nosound is asked for, not reported";
+    } else {
+        EXPECT_NE(said.find("vellanor: no sound device ("), std::string::npos) << said;
+        EXPECT_NE(said.find("): the game plays without sound\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_EQ(sound_load(1, wav.c_str()), 1) << "the sounds load into the silent device";
+    sound_play(1);
+    // The same device, pulling from the test's counter from now on.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(platform()->audio_open(count_pull, nullptr));
     // Half a second of output; a stalled device ends the wait after a minute.
@@ -200,39 +221,28 @@ TEST(SdlAudio, ChildPlaysSilentlyWithoutADevice) {
     // A few buffers ahead of the clock at most (SDL fills its queue at the start).
     EXPECT_LE(pulled, static_cast<int64_t>(seconds * PLATFORM_AUDIO_RATE) + 8192)
         << pulled << " frames in " << seconds << " s";
+    sounds_free_all();
 }
 
-TEST(SdlAudio, NoSoundRunsASilentDeviceAtTheRealRate) {
-    if (std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) GTEST_SKIP() << "the child itself";
-    run_child("SdlAudio.ChildPlaysSilentlyWithoutADevice",
-              {"SDL_AUDIODRIVER=nosuchdriver", "VELLANOR_SDL_NOSOUND_CHILD=1"});
-}
-
-// Without a device: audio_open fails with one line of ours naming --nosound, and none of the
-// sound library's own (ALSA's "cannot find card" lines, where ALSA is tried and finds none).
-TEST(SdlAudio, ChildSaysOnceWhatFailedWithoutADevice) {
-    if (!std::getenv("VELLANOR_SDL_NODEVICE_CHILD")) {
-        GTEST_SKIP() << "run by SdlAudio.NoDeviceIsOneLineNamingNoSound";
+TEST(SdlAudio, WithoutADeviceTheSoundsPlaySilentlyAtTheRealRate) {
+    if (std::getenv("VELLANOR_SDL_SILENT_CHILD")) GTEST_SKIP() << "the child itself";
+    char pattern[] = "/tmp/vellanor-sdl-silent-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string wav = std::string(pattern) + "/sound.wav";
+    write_constant_wav(wav);
+    const std::pair<const char*, const char*> cases[] = {
+        {"SDL_AUDIODRIVER=nosuchdriver", "option"},
+        {"SDL_AUDIODRIVER=nosuchdriver", "none"},
+        {"SDL_AUDIODRIVER=alsa", "none"},
+    };
+    for (const auto& [driver, why] : cases) {
+        SCOPED_TRACE(std::string(driver) + ", " + why);
+        run_child("SdlAudio.ChildPlaysSilently",
+                  {driver, std::string("VELLANOR_SDL_SILENT_CHILD=") + why,
+                   "VELLANOR_SDL_SILENT_WAV=" + wav});
     }
-    ASSERT_TRUE(platform_select("sdl"));
-    ASSERT_TRUE(platform()->init());
-    platform()->configure(nullptr, nullptr);
-    testing::internal::CaptureStderr();
-    const bool opened = platform()->audio_open(count_pull, nullptr);
-    const std::string said = testing::internal::GetCapturedStderr();
-    if (opened) GTEST_SKIP() << "this machine has a sound device";
-    EXPECT_NE(said.find("--nosound plays without it"), std::string::npos) << said;
-    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-}
-
-TEST(SdlAudio, NoDeviceIsOneLineNamingNoSound) {
-    if (std::getenv("VELLANOR_SDL_NODEVICE_CHILD")) GTEST_SKIP() << "the child itself";
-    for (const char* driver : {"SDL_AUDIODRIVER=nosuchdriver", "SDL_AUDIODRIVER=alsa"}) {
-        SCOPED_TRACE(driver);
-        run_child("SdlAudio.ChildSaysOnceWhatFailedWithoutADevice",
-                  {driver, "VELLANOR_SDL_NODEVICE_CHILD=1"});
-    }
+    std::remove(wav.c_str());
+    rmdir(pattern);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // of the back buffer. SDL events are pushed as SDL would deliver them.
 #include "platform/sdl/tests/sdl_fixture.h"
 
+#include "platform/host_keys.h"
 #include "platform/picture_fit.h"
 #include "platform/picture_scale.h"
+#include "tests/support/png_reader.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,10 +311,19 @@ TEST_F(ScreenSdl, HostKeysPauseMuteSaveAndSteer) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F12);
     screen_clear(255, 0, 0);
     screen_flip();
+    host_screenshot_finish(); // the file is written on a thread of its own
     const std::string said = testing::internal::GetCapturedStderr();
     const std::string shot = pictures + "/vellanor-0001.png";
     EXPECT_NE(said.find("screenshot saved to " + shot), std::string::npos) << said;
-    EXPECT_GT(std::filesystem::file_size(shot), uintmax_t{W} * H * 4) << "the whole picture";
+    std::ifstream file(shot, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+    PngPicture saved;
+    ASSERT_TRUE(png_read_rgba(png, &saved)) << shot;
+    EXPECT_EQ(saved.width, W);
+    EXPECT_EQ(saved.height, H);
+    EXPECT_EQ(std::count(saved.pixels.begin(), saved.pixels.end(), 0xFFFF0000u), W * H)
+        << "the whole picture, red";
     unsetenv("XDG_PICTURES_DIR");
     platform()->configure(nullptr, nullptr);
 }

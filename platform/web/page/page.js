@@ -32,9 +32,10 @@ var VellanorPage = (function () {
   const STICK_RELEASE = 0.25;
   const OUTPUT_LINES = 200; // lines the game printed, kept for the tests
   const CODE_FILE = 'vellanor.wasm';
+  const UPDATE_MESSAGE = 'take-over'; // to a waiting service worker: the player wants it now
   const KEYS_TEXT =
     'Arrow keys steer the bee, Space starts, Escape ends, P pauses, M mutes; a gamepad works too.';
-  const TOUCH_KEYS_TEXT = 'The pad steers the bee, Space starts, Esc ends.';
+  const TOUCH_KEYS_TEXT = 'The pad or the arrow keys steer the bee, Space starts, Esc ends.';
   const EVENT_FOCUS_GAINED = 1;
   const EVENT_FOCUS_LOST = 2;
   const EVENT_SETTINGS_STORED = 3;
@@ -79,12 +80,14 @@ var VellanorPage = (function () {
     audioStart: 0,
     audioFrames: 0,
     audioNonSilent: 0,
+    audioFailed: '', // the line that said the page plays without sound, once it did
     dataLoad: null,
     dataFiles: [], // the data folder's bytes, as stored, for the host's file reads
     dataIndex: new Map(), // a data file's name -> its place in dataFiles
     settings: { whole: false, silent: false }, // the player's, from the host's configure
     host: { muted: false, volume: 0, paused: false }, // as the host last said
     steering: -1, // the direction whose key the steering card waits for
+    screenshots: 0, // screenshots offered so far
     output: [],
     module: null,
     messages: [],
@@ -433,9 +436,9 @@ var VellanorPage = (function () {
   function layout() {
     const header = element('header');
     const full = document.fullscreenElement !== null && document.fullscreenElement !== undefined;
-    const headerH = full ? 0 : header.offsetHeight;
     const touch = touchScreen();
     header.querySelector('.keys').textContent = touch ? TOUCH_KEYS_TEXT : KEYS_TEXT;
+    const headerH = full ? 0 : header.offsetHeight; // with the hint it shows, wrapped or not
     const rooms = pageRooms(window.innerWidth, window.innerHeight, headerH, touch);
     const stage = element('stage');
     const room = rooms.picture;
@@ -508,16 +511,30 @@ var VellanorPage = (function () {
 
   // --- sound: started by the first key or touch, as browsers allow sound only after one ---
   // The mixer's output goes to an AudioWorklet, topped up to AUDIO_AHEAD_S at every frame and
-  // on a timer; a browser without worklets plays it through a ScriptProcessorNode.
+  // on a timer; a browser without worklets plays it through a ScriptProcessorNode. A phone
+  // lets the sound start only as a finger lifts, and may suspend it while the page is away:
+  // every lift, key and return to the page resumes it until it runs.
   function startAudio() {
-    if (page.audioContext || !page.audioFill || page.settings.silent) return;
+    if (page.audioContext) {
+      resumeAudio();
+      return;
+    }
+    if (page.audioFailed || !page.audioFill || page.settings.silent) return;
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    if (!Context) {
+      noSound('this browser has no Web Audio');
+      return;
+    }
     let context;
     try {
       context = new Context({ sampleRate: page.audioRate });
     } catch (e) {
-      context = new Context();
+      try {
+        context = new Context();
+      } catch (again) {
+        noSound(String(again.message || again));
+        return;
+      }
     }
     page.audioContext = context;
     if (context.resume) context.resume().catch(() => {});
@@ -528,6 +545,22 @@ var VellanorPage = (function () {
     } else {
       startScriptProcessor(context);
     }
+  }
+
+  function resumeAudio() {
+    const context = page.audioContext;
+    if (!context || context.state === 'running' || context.state === 'closed') return;
+    if (context.resume) context.resume().catch(() => {});
+  }
+
+  function watchAudio() {
+    window.addEventListener('pointerdown', startAudio);
+    for (const kind of ['pointerup', 'touchend', 'click']) {
+      window.addEventListener(kind, startAudio, { capture: true, passive: true });
+    }
+    document.addEventListener('visibilitychange', () => {
+      if (!document.hidden) resumeAudio();
+    });
   }
 
   function startWorklet(context) {
@@ -560,7 +593,18 @@ var VellanorPage = (function () {
     page.audioQueued += frames;
   }
 
+  // No sound is no reason to stop a game that plays well silently: the desktop's line, here.
+  function noSound(why) {
+    page.audioFailed = 'No sound device (' + why + '): the game plays without sound';
+    console.warn('vellanor: ' + page.audioFailed);
+    status(page.audioFailed);
+  }
+
   function startScriptProcessor(context) {
+    if (!context.createScriptProcessor) {
+      noSound('this browser plays no Web Audio output');
+      return;
+    }
     const node = context.createScriptProcessor(AUDIO_BLOCK, 0, 2);
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer;
@@ -581,6 +625,119 @@ var VellanorPage = (function () {
     };
     node.connect(context.destination);
     page.audioPath = 'script-processor';
+  }
+
+  // --- screenshots: PNG files compressed by the browser's own deflate ---
+  // A picture of at most 256 colours is written with a palette, any other as RGB, each row
+  // unfiltered (what deflates best for the game's flat colours). Chromium's canvas.toBlob
+  // deflates for speed: its PNG of the instructions screen is 3.5 times the size; it is what a
+  // browser without CompressionStream gets.
+  const CRC_TABLE = Uint32Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+  });
+
+  function pngChunk(type, body) {
+    const chunk = new Uint8Array(12 + body.length);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, body.length);
+    for (let i = 0; i < 4; i++) chunk[4 + i] = type.charCodeAt(i);
+    chunk.set(body, 8);
+    let crc = 0xffffffff;
+    for (let i = 4; i < 8 + body.length; i++) crc = CRC_TABLE[(crc ^ chunk[i]) & 255] ^ (crc >>> 8);
+    view.setUint32(8 + body.length, (crc ^ 0xffffffff) >>> 0);
+    return chunk;
+  }
+
+  // The rows of RGBA `pixels` as PNG scan lines, with the palette when they need no more than
+  // 256 colours (null otherwise).
+  function pngRows(pixels, width, height) {
+    const index = new Map();
+    const rows = new Uint8Array(height * (width + 1));
+    for (let y = 0, at = 0; y < height && index.size <= 256; y++) {
+      rows[at++] = 0;
+      for (let x = 0; x < width; x++) {
+        const p = (y * width + x) * 4;
+        const rgb = (pixels[p] << 16) | (pixels[p + 1] << 8) | pixels[p + 2];
+        let i = index.get(rgb);
+        if (i === undefined) {
+          i = index.size;
+          index.set(rgb, i);
+        }
+        rows[at++] = i;
+      }
+    }
+    if (index.size <= 256) {
+      const palette = new Uint8Array(index.size * 3);
+      for (const [rgb, i] of index) palette.set([rgb >> 16, (rgb >> 8) & 255, rgb & 255], i * 3);
+      return { rows, palette };
+    }
+    const rgbRows = new Uint8Array(height * (width * 3 + 1));
+    for (let y = 0, at = 0; y < height; y++) {
+      rgbRows[at++] = 0;
+      for (let x = 0; x < width; x++) {
+        const p = (y * width + x) * 4;
+        rgbRows.set(pixels.subarray(p, p + 3), at);
+        at += 3;
+      }
+    }
+    return { rows: rgbRows, palette: null };
+  }
+
+  async function encodePng(pixels, width, height) {
+    const { rows, palette } = pngRows(pixels, width, height);
+    const deflated = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
+    const data = new Uint8Array(await new Response(deflated).arrayBuffer());
+    const header = new Uint8Array(13);
+    const view = new DataView(header.buffer);
+    view.setUint32(0, width);
+    view.setUint32(4, height);
+    header.set([8, palette ? 3 : 2, 0, 0, 0], 8);
+    const chunks = [Uint8Array.of(137, 80, 78, 71, 13, 10, 26, 10), pngChunk('IHDR', header)];
+    if (palette) chunks.push(pngChunk('PLTE', palette));
+    chunks.push(pngChunk('IDAT', data), pngChunk('IEND', new Uint8Array(0)));
+    return new Blob(chunks, { type: 'image/png' });
+  }
+
+  // The picture last shown as a PNG, or null when it cannot be encoded.
+  function screenshotPng() {
+    if (!window.CompressionStream) {
+      return new Promise((resolve) => page.source.toBlob(resolve, 'image/png'));
+    }
+    const { width, height } = page.image;
+    return encodePng(page.image.data.slice(), width, height).catch(() => null);
+  }
+
+  // --- a new build: the page keeps its own until the player takes the offered reload ---
+  // The new build's worker waits while a page of this build is open; asked, it takes over only
+  // when this page is the last of the old build, and the page then reloads as the new build.
+  function offerUpdates(registration) {
+    const offer = (worker) => {
+      if (!navigator.serviceWorker.controller) return; // a first visit has nothing to replace
+      element('update').hidden = false;
+      element('update-reload').onclick = () => {
+        const reply = new MessageChannel();
+        reply.port1.onmessage = () => {
+          element('update-text').textContent =
+            'A new version of Vellanor is ready: close its other pages, then reload.';
+        };
+        navigator.serviceWorker.addEventListener('controllerchange',
+          () => window.location.reload());
+        worker.postMessage(UPDATE_MESSAGE, [reply.port2]);
+      };
+    };
+    const watch = (worker) => {
+      if (!worker) return;
+      const installed = () => {
+        if (worker.state === 'installed') offer(worker);
+      };
+      worker.addEventListener('statechange', installed);
+      installed();
+    };
+    if (registration.waiting) offer(registration.waiting);
+    watch(registration.installing);
+    registration.addEventListener('updatefound', () => watch(registration.installing));
   }
 
   // The game's code, compiled while the page loaded (or fetched and compiled now), instantiated.
@@ -642,7 +799,7 @@ var VellanorPage = (function () {
       window.addEventListener('resize', layout);
       document.addEventListener('fullscreenchange', layout);
       window.matchMedia('(pointer: coarse)').addEventListener('change', layout);
-      window.addEventListener('pointerdown', startAudio);
+      watchAudio();
       watchControls();
       watchSettings();
       const whole = element('whole');
@@ -653,7 +810,7 @@ var VellanorPage = (function () {
         page.down.fill(0); // the card takes the keys: none stays down behind it
       });
       if (navigator.serviceWorker && window.isSecureContext) {
-        navigator.serviceWorker.register('sw.js').catch(() => {});
+        navigator.serviceWorker.register('sw.js').then(offerUpdates).catch(() => {});
       }
       layout();
       element('fullscreen').addEventListener('click', () => {
@@ -716,6 +873,12 @@ var VellanorPage = (function () {
         let done = false;
         const finish = () => {
           if (done) return;
+          // The steering card holds the game, as a message box does, until it closes.
+          if (!element('steer').hidden) {
+            page.lastTick = null;
+            requestAnimationFrame(finish);
+            return;
+          }
           done = true;
           clearTimeout(stalled);
           resolve();
@@ -777,10 +940,14 @@ var VellanorPage = (function () {
       if (paused) status(PAUSED_TEXT);
       else if (wasPaused) status('');
     },
-    // A file the game wrote (a screenshot), offered as a download.
-    offerFile(path) {
-      if (!page.module) return;
-      VellanorDialogs.offer(page.module.FS.readFile(path), path.slice(path.lastIndexOf('/') + 1));
+    // The picture just shown, offered as a PNG download (F12), numbered from 1 for each visit.
+    saveScreenshot() {
+      if (!page.source) return;
+      const name = 'vellanor-' + String(++page.screenshots).padStart(4, '0') + '.png';
+      screenshotPng().then((png) => {
+        if (png) VellanorDialogs.offer(png, name);
+        else console.warn('vellanor: could not save the screenshot ' + name);
+      });
     },
 
     // A request of the host's dialog entry: resolves with the answer or null (cancelled).
@@ -830,6 +997,8 @@ var VellanorPage = (function () {
         focused: page.focused,
         audioRunning: page.audioContext ? page.audioContext.state : 'none',
         audioPath: page.audioPath,
+        audioFailed: page.audioFailed,
+        status: element('status').textContent,
         picture: page.picture,
         touchControls: !element('pad').hidden,
         audioFrames: page.audioFrames,

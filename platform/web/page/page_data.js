@@ -28,7 +28,8 @@ var VellanorData = (function () {
   }
 
   // The pack: "vellanor-pack 1", "SIZE NAME" lines, an empty line, the bytes in that order.
-  // Returns [{name, bytes}] (bytes null for a file the pack cuts short), or null if not a pack.
+  // Returns [{name, bytes}] (bytes null for a file the pack cuts short), or null if not a pack:
+  // one that names no file is damaged too, and the list then says what is missing.
   function unpack(pack) {
     let end = -1;
     for (let i = 1; i < pack.length; i++) {
@@ -50,7 +51,7 @@ var VellanorData = (function () {
       files.push({ name: match[2], bytes });
       at += size;
     }
-    return files;
+    return files.length ? files : null;
   }
 
   // Names from a list: trimmed, any line ending, each once, at most MAX_LISTED.

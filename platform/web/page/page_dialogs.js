@@ -13,6 +13,7 @@ var VellanorDialogs = (function () {
   const OPENED_FOLDER = '/opened'; // where an opened file is put in the game's file system
   const SAVED_FOLDER = '/saved'; // where the game writes a file to save
   const SAVE_SETTLED_MS = 500; // a saved file unchanged this long is offered as a download
+  const DOWNLOAD_KEEP_MS = 5000; // a download's bytes are kept this long after it is offered
 
   const state = {
     module: () => null, // the game's Emscripten module
@@ -174,14 +175,16 @@ var VellanorDialogs = (function () {
     }
   }
 
-  // Offers `bytes` as a download called `name`.
+  // Offers `bytes` (an array or a Blob) as a download called `name`. Its URL is revoked once
+  // the download has had time to take the bytes, so that they are freed.
   function offer(bytes, name) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes]));
+    link.href = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes]));
     link.download = name;
     document.body.append(link);
     link.click();
     link.remove();
+    window.setTimeout(() => URL.revokeObjectURL(link.href), DOWNLOAD_KEEP_MS);
     state.downloads.push(name);
   }
 

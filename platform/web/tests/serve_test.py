@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""tools/web/serve.py: only the page's own files, idle and kept connections closed, one line on a
-bad start.
+"""tools/web/serve.py: only the page's own files, each with its type, idle and kept connections
+closed, a bound on the connections it keeps and a long listen backlog, one line on a bad start.
 
     serve_test.py WEB_DIR     (a web build: its index.html and build files are served or not)
 """
+import functools
 import os
 import socket
 import subprocess
@@ -58,6 +59,19 @@ class Serving(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(status(self.server.server_port, path), wanted)
 
+    def test_each_file_goes_out_with_its_type(self):
+        table = [("/", "text/html"), ("/?from=home", "text/html"), ("/index.html", "text/html"),
+                 ("/page.js", "text/javascript"), ("/vellanor.wasm", "application/wasm"),
+                 ("/manifest.webmanifest", "application/manifest+json"),
+                 ("/data/files.txt", "text/plain"), ("/data/clear.bmp", "image/bmp")]
+        for path, wanted in table:
+            for method in ("GET", "HEAD"):
+                with self.subTest(path=path, method=method):
+                    request = urllib.request.Request(
+                        f"http://127.0.0.1:{self.server.server_port}{path}", method=method)
+                    with urllib.request.urlopen(request, timeout=30) as reply:
+                        self.assertEqual(reply.headers["Content-Type"], wanted)
+
     def test_an_idle_connection_is_closed(self):
         with socket.create_connection(("127.0.0.1", self.server.server_port), timeout=30) as s:
             s.sendall(b"GET /index.html HTTP/1.1\r\n")  # and nothing more
@@ -76,6 +90,63 @@ class Serving(unittest.TestCase):
             server.server_close()
             while s.recv(4096):  # the rest of the reply, then the end
                 pass
+
+
+def reply_head(s):
+    """The status line and headers of the reply on `s`."""
+    reply = b""
+    while b"\r\n\r\n" not in reply:
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        reply += chunk
+    return reply
+
+
+class Bounds(unittest.TestCase):
+    """The connections the server keeps, and those it takes before it accepts them."""
+    BOUND = 6
+
+    def connect(self, server):
+        s = socket.create_connection(("127.0.0.1", server.server_port), timeout=30)
+        self.addCleanup(s.close)
+        return s
+
+    def bounded(self, **faults):
+        server = serve.serve(WEB, idle_s=60, max_connections=self.BOUND, **faults)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return server
+
+    def test_a_connection_past_the_bound_closes_the_longest_idle(self):
+        server = self.bounded()
+        idle = []
+        for _ in range(self.BOUND):
+            idle.append(self.connect(server))
+            idle[-1].sendall(b"GET /index.html HTTP/1.1\r\n")  # and nothing more
+        s = self.connect(server)
+        s.sendall(b"GET /sw.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        self.assertTrue(reply_head(s).startswith(b"HTTP/1.1 200"))
+        self.assertEqual(idle[0].recv(1), b"")  # closed, long before its 60 s idle time
+
+    def test_past_the_bound_of_busy_connections_the_answer_is_503(self):
+        # Replies of 64 MiB that are never read keep the server answering.
+        server = self.bounded(replaced={"data.pack": bytes(64 << 20)})
+        for _ in range(self.BOUND):
+            s = self.connect(server)
+            s.sendall(b"GET /data.pack HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+            self.assertTrue(reply_head(s).startswith(b"HTTP/1.1 200"))
+        s = self.connect(server)
+        s.sendall(b"GET /sw.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        self.assertTrue(reply_head(s).startswith(b"HTTP/1.1 503"))
+        self.assertEqual(s.recv(4096), b"")
+
+    def test_the_listen_backlog_holds_128_connections(self):
+        handler = functools.partial(serve.Handler, root=WEB)
+        server = serve.Server(("127.0.0.1", 0), handler)  # listening, never accepting
+        self.addCleanup(server.server_close)
+        for _ in range(128):
+            self.connect(server)  # a full backlog leaves the connect waiting: a timeout
 
 
 class Starting(unittest.TestCase):

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """The game as a web page in headless Chromium, compared with the headless replay's frames.
 
-    web_test.py --build build --web build-web
+    web_test.py --build build --web build-web [--only PATTERN]
 
-Serves build-web on 127.0.0.1 (a free port), drives Debian's Chromium through its driver, types
+Serves build-web on 127.0.0.1 (a free port; the first load at the address serve.py prints, as
+`make serve-web` runs it), drives Debian's Chromium through its driver, types
 keys and reads the canvas. Pictures are compared pixel for pixel with the frames that
 vellanor-replay presents for the same assets, in regions that do not depend on timing; every
-wait is on a condition, with generous bounds. Prints one line per case and a closing count.
+wait is on a condition, with generous bounds. Prints one line per case and a closing count;
+with --only, runs only the first load and the cases whose names the pattern finds.
 """
 import argparse
 import base64
+import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -21,7 +25,9 @@ import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "web"))
+SERVE = os.path.join(HERE, "..", "..", "..", "tools", "web", "serve.py")
+sys.path.insert(0, os.path.dirname(SERVE))
+import pack_data  # noqa: E402
 import serve  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
@@ -67,14 +73,15 @@ def find_tool(setting, names):
     raise Failure(f"none of {names} is on PATH (or set {setting})")
 
 
-def start_browser(profile):
+def start_browser(profile, network_log=False):
     options = webdriver.ChromeOptions()
     options.binary_location = find_tool("VELLANOR_CHROMIUM", ["chromium", "chromium-browser"])
     for flag in FLAGS + ["--user-data-dir=" + profile]:
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    logs = {"browser": "ALL", "performance": "ALL"} if network_log else {"browser": "ALL"}
+    options.set_capability("goog:loggingPrefs", logs)
     driver = find_tool("VELLANOR_CHROMEDRIVER", ["chromedriver"])
     return webdriver.Chrome(service=Service(driver), options=options)
 
@@ -189,8 +196,24 @@ def tap(driver, key):
 
 
 def open_page(driver, port):
-    driver.get(f"http://127.0.0.1:{port}/index.html")
-    wait_for(lambda: state(driver)["frames"] > 0, "the page shows no frame")
+    open_address(driver, f"http://127.0.0.1:{port}/")
+
+
+def open_address(driver, address):
+    driver.get(address)
+    wait_for(lambda: state(driver)["frames"] > 0, f"{address} shows no frame")
+
+
+def serve_web(web):
+    """serve.py as `make serve-web` runs it: the process and the address it prints."""
+    server = subprocess.Popen([sys.executable, SERVE, web, "0"], stdout=subprocess.PIPE,
+                              text=True)
+    line = server.stdout.readline()  # the address, or nothing when it could not start
+    if "http://" not in line:
+        server.kill()
+        server.wait()
+        raise Failure(f"serve.py printed {line!r}")
+    return server, line.split()[line.split().index("at") + 1]
 
 
 def frames_advance(driver, by=10):
@@ -199,11 +222,14 @@ def frames_advance(driver, by=10):
 
 
 class Cases:
-    def __init__(self):
+    def __init__(self, only=None):
         self.passed = 0
         self.failed = 0
+        self.only = only
 
-    def run(self, name, body):
+    def run(self, name, body, always=False):
+        if self.only and not re.search(self.only, name) and not always:
+            return True
         try:
             body()
         except (Failure, WebDriverException, subprocess.SubprocessError) as failure:
@@ -409,20 +435,24 @@ def page_mechanics(driver):
 
 # --- the page's screenshot, as RGB rows ---
 def png_rows(png):
-    """The rows of an 8-bit RGB or RGBA PNG without interlace, as lists of (r, g, b)."""
-    at, chunks, header = 8, [], None
+    """The rows of an 8-bit RGB, RGBA or palette PNG without interlace, as lists of (r, g, b)."""
+    at, chunks, header, palette = 8, [], None, None
     while at < len(png):
         size, kind = struct.unpack_from(">I4s", png, at)
         body = png[at + 8:at + 8 + size]
+        if zlib.crc32(png[at + 4:at + 8 + size]) != struct.unpack_from(">I", png, at + 8 + size)[0]:
+            raise Failure(f"the PNG's {kind} chunk fails its check")
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, size, 3)]
         elif kind == b"IDAT":
             chunks.append(body)
         at += 12 + size
     width, height, depth, colour = header[:4]
-    if depth != 8 or colour not in (2, 6):
+    if depth != 8 or colour not in (2, 3, 6) or (colour == 3) != (palette is not None):
         raise Failure(f"a screenshot PNG of depth {depth}, colour type {colour}")
-    step = 3 if colour == 2 else 4
+    step = {2: 3, 3: 1, 6: 4}[colour]
     raw = zlib.decompress(b"".join(chunks))
     stride = width * step
     rows, previous = [], bytearray(stride)
@@ -442,7 +472,10 @@ def png_rows(png):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        if palette:
+            rows.append([palette[i] for i in line])
+        else:
+            rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
         previous = line
     return rows
 
@@ -530,10 +563,26 @@ def fill(driver, port, ref):
                 raise Failure(f"{len(faults)} faults: {'; '.join(faults[:3])}")
             if touch_screen != state(driver)["touchControls"]:
                 raise Failure(f"touch controls shown: {state(driver)['touchControls']}")
+            # The header's hint shows whole (wrapped where it must), above the picture, and
+            # says that the arrow keys steer.
+            hint = driver.execute_script("""
+                const k = document.querySelector('#header .keys').getBoundingClientRect();
+                const e = document.querySelector('#header .keys');
+                return {text: e.textContent, cut: e.scrollWidth > e.clientWidth + 1 ||
+                          e.scrollHeight > e.clientHeight + 1,
+                        right: k.right, bottom: k.bottom, width: innerWidth,
+                        below: document.getElementById('stage').getBoundingClientRect().top};""")
+            if hint["cut"] or hint["right"] > hint["width"] + 0.5:
+                raise Failure(f"the header's hint is cut: {hint}")
+            if hint["bottom"] > hint["below"] + 0.5:
+                raise Failure(f"the header's hint runs into the picture: {hint}")
+            if "arrow keys steer" not in hint["text"].lower():
+                raise Failure(f"the hint does not say the arrow keys steer: {hint['text']!r}")
         return body
     for width, height, touch_screen in PAGE_SIZES:
         cases.append((f"at {width} x {height}{' (touch)' if touch_screen else ''} the picture "
-                      "fills the largest 4:3 box, crisp", at_size(width, height, touch_screen)))
+                      "fills the largest 4:3 box, crisp, under a whole hint",
+                      at_size(width, height, touch_screen)))
 
     def whole_pixels():
         emulate(driver, 1920, 937, False)
@@ -604,7 +653,93 @@ def touch_play(driver, port, ref, hold):
     for width, height in [(390, 844), (844, 390)]:
         cases.append((f"touches at {width} x {height} play the game to the credits",
                       play(width, height)))
+
+    def sound():
+        emulate(driver, 390, 844, True)
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": AUDIO_CONTEXTS})
+        try:
+            open_page(driver, port)
+            shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+            space = control_centre(driver, "Space")
+            touch(driver, "touchStart", [(0, space)])
+            touch(driver, "touchEnd", [])
+            wait_for(lambda: state(driver)["audioRunning"] == "running",
+                     f"the audio context stays {state(driver)['audioRunning']} after a touch")
+            wait_for(lambda: state(driver)["audioNonSilent"] > 0, "no sound reached the worklet")
+            # A phone suspends the sound of a page put away; shown again, it plays again.
+            driver.execute_script("return window.audioContexts[0].suspend()")
+            game = driver.current_window_handle
+            driver.switch_to.new_window("tab")
+            driver.close()
+            driver.switch_to.window(game)
+            wait_for(lambda: state(driver)["audioRunning"] == "running",
+                     f"shown again, the audio context stays {state(driver)['audioRunning']}")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+    cases.append(("a touch on a phone starts the sound; shown again, it plays again", sound))
     return cases
+
+
+# Keeps the object URLs the page has made and not revoked.
+OBJECT_URLS = """
+    window.liveObjectURLs = new Set();
+    const create = URL.createObjectURL;
+    const revoke = URL.revokeObjectURL;
+    URL.createObjectURL = (object) => {
+        const url = create(object);
+        window.liveObjectURLs.add(url);
+        return url;
+    };
+    URL.revokeObjectURL = (url) => {
+        window.liveObjectURLs.delete(url);
+        revoke(url);
+    };
+"""
+
+# Keeps the picture shown as the page starts each screenshot's encoder (either of the two).
+SHOWN_PIXELS = """
+    window.shownPixels = [];
+    const keep = () => window.shownPixels.push(VellanorPage.canvasPixels(0, 0, 640, 480));
+    if (window.CompressionStream) {
+        window.CompressionStream = class extends window.CompressionStream {
+            constructor(...options) {
+                keep();
+                super(...options);
+            }
+        };
+    }
+    const toBlob = HTMLCanvasElement.prototype.toBlob;
+    HTMLCanvasElement.prototype.toBlob = function (...options) {
+        keep();
+        return toBlob.apply(this, options);
+    };
+"""
+
+# The bytes of every file in the game's file system.
+FILE_SYSTEM_BYTES = """
+    const FS = Module.FS;
+    const bytes = (path) => {
+        const stat = FS.stat(path);
+        if (FS.isFile(stat.mode)) return stat.size;
+        if (!FS.isDir(stat.mode) || ['/dev', '/proc'].includes(path)) return 0;
+        return FS.readdir(path).filter((n) => n !== '.' && n !== '..')
+            .reduce((sum, n) => sum + bytes((path === '/' ? '' : path) + '/' + n), 0);
+    };
+    return bytes('/');
+"""
+
+# Keeps the page's audio contexts where the tests can reach them.
+AUDIO_CONTEXTS = """
+    window.audioContexts = [];
+    window.AudioContext = class extends window.AudioContext {
+        constructor(...options) {
+            super(...options);
+            window.audioContexts.push(this);
+        }
+    };
+"""
 
 
 GAMEPAD = """
@@ -668,32 +803,68 @@ def host_keys(driver, port, ref, work):
             frames_advance(driver)
     cases.append(("P and Pause pause the game as losing the focus does, and go on", pause_keys))
 
-    def screenshot_key():
-        downloads = os.path.join(work, "screenshots")
+    def screenshots(folder, page_script):
+        """F12 on the instructions, with `page_script` run before the page's: the PNG's bytes."""
+        downloads = os.path.join(work, folder)
         os.makedirs(downloads)
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
-        fresh_page()
-        tap(driver, Keys.F12)
-        saved = os.path.join(downloads, "vellanor-0001.png")
-        wait_for(lambda: os.path.exists(saved) and "vellanor-0001.png" in
-                 state(driver)["downloads"], "no screenshot was offered")
-        wait_for(lambda: os.path.getsize(saved) > 0 and
-                 not os.path.exists(saved + ".crdownload"), "the screenshot was not written")
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": page_script})
+        try:
+            fresh_page()
+            held = driver.execute_script(FILE_SYSTEM_BYTES)
+            tap(driver, Keys.F12)
+            saved = os.path.join(downloads, "vellanor-0001.png")
+            wait_for(lambda: os.path.exists(saved) and "vellanor-0001.png" in
+                     state(driver)["downloads"], "no screenshot was offered")
+            wait_for(lambda: os.path.getsize(saved) > 0 and
+                     not os.path.exists(saved + ".crdownload"), "the screenshot was not written")
+            # Each picture handed to its download leaves nothing behind in the page.
+            for n in range(2, 12):
+                tap(driver, Keys.F12)
+                wait_for(lambda: f"vellanor-{n:04d}.png" in state(driver)["downloads"],
+                         f"F12 number {n} offered no screenshot")
+            kept = driver.execute_script(FILE_SYSTEM_BYTES) - held
+            if kept != 0:
+                raise Failure(f"11 screenshots left {kept} bytes in the page's file system")
+            wait_for(lambda: driver.execute_script("return window.liveObjectURLs.size") == 0,
+                     "the downloads' object URLs are never revoked")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
         with open(saved, "rb") as f:
-            rows = png_rows(f.read())
+            return f.read()
+
+    def as_shown(png):
+        """The PNG decodes to the picture shown as F12 was taken, and that is the replay's."""
+        rows = png_rows(png)
         if (len(rows[0]), len(rows)) != (640, 480):
             raise Failure(f"the screenshot is {len(rows[0])} x {len(rows)}")
+        got = b"".join(bytes(p) for row in rows for p in row)
+        rgba = base64.b64decode(driver.execute_script("return window.shownPixels[0]"))
+        differ = differing_pixels(got, bytes(b for i, b in enumerate(rgba) if i % 4 != 3))
+        if differ != 0:
+            raise Failure(f"{differ} pixels of the screenshot differ from the picture shown")
         x, y, w, h = INSTRUCTIONS
         got = b"".join(bytes(p) for row in rows[y:y + h] for p in row[x:x + w])
         differ = differing_pixels(got, bmp_region(ref(1), INSTRUCTIONS))
         if differ != 0:
             raise Failure(f"{differ} pixels of the screenshot differ from the replay's frame")
-        tap(driver, Keys.F12)
-        wait_for(lambda: "vellanor-0002.png" in state(driver)["downloads"],
-                 "a second F12 offered no second screenshot")
-    cases.append(("F12 offers the picture as a PNG download, pixel for pixel the replay's",
-                  screenshot_key))
+
+    def screenshot_key():
+        png = screenshots("screenshots", OBJECT_URLS + SHOWN_PIXELS)
+        if len(png) >= 64 * 1024:
+            raise Failure(f"the screenshot of the instructions takes {len(png)} bytes")
+        as_shown(png)
+    cases.append(("F12 offers the picture shown as a PNG download under 64 KB, and keeps no "
+                  "copy", screenshot_key))
+
+    def canvas_encoder():
+        as_shown(screenshots("canvas-screenshots",
+                             OBJECT_URLS + "delete window.CompressionStream;" + SHOWN_PIXELS))
+    cases.append(("without CompressionStream the canvas's encoder writes the same picture",
+                  canvas_encoder))
 
     def keys_off():
         fresh_page()
@@ -715,18 +886,29 @@ def host_keys(driver, port, ref, work):
 
     def steering_key():
         fresh_page()
+        tap(driver, Keys.SPACE)
+        shows(driver, ref(3), MAZE_ROWS, "the first play frame after Space")
         driver.find_element(By.ID, "steering").click()
+        # The game waits while the card is open: 30 animation frames later it has shown none.
+        frames = state(driver)["frames"]
+        driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            let left = 30;
+            const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
+            requestAnimationFrame(next);""")
+        if state(driver)["frames"] != frames:
+            raise Failure(f"{state(driver)['frames'] - frames} frames shown behind the card")
         driver.find_element(By.CSS_SELECTOR, "#steer [data-direction='2']").click()
         tap(driver, "d")
         if driver.execute_script(stored, "arrows") != ",,KeyD,":
             raise Failure(f"the page stores {driver.execute_script(stored, 'arrows')!r}")
         driver.find_element(By.ID, "steer-done").click()
-        tap(driver, Keys.SPACE)
-        shows(driver, ref(3), MAZE_ROWS, "the first play frame after Space")
+        frames_advance(driver)
         tap(driver, "d")
         shows(driver, ref("moved"), START_TILE, "the bee's start tile after D")
         driver.execute_script("localStorage.clear()")
-    cases.append(("a steering key chosen in the page moves the bee as its arrow does",
+    cases.append(("the steering card holds the game; a key chosen there moves the bee as its "
+                  "arrow does",
                   steering_key))
     return cases
 
@@ -762,6 +944,12 @@ def gamepad(driver, port, ref, hold):
     return [("a gamepad starts, steers and ends the game as the desktop's keys do", body)]
 
 
+def worker_ready(driver):
+    wait_for(lambda: driver.execute_script("""
+        navigator.serviceWorker.ready.then(() => { window.workerReady = true; });
+        return window.workerReady === true;"""), "no service worker became active")
+
+
 def offline(driver, web, ref):
     """Once loaded, the page plays with its server gone."""
     def body():
@@ -769,9 +957,7 @@ def offline(driver, web, ref):
         server = serve.serve(web)
         try:
             open_page(driver, server.server_port)
-            wait_for(lambda: driver.execute_script(
-                "return navigator.serviceWorker.controller !== null"),
-                "no service worker controls the page")
+            worker_ready(driver)  # the first visit's worker serves the visits after
             url = driver.current_url
         finally:
             server.shutdown()
@@ -785,36 +971,196 @@ def offline(driver, web, ref):
             if state(driver)["missingFiles"]:
                 raise Failure(f"files missing offline: {state(driver)['missingFiles'][:5]}")
 
-    def new_build():
-        emulate(driver, 1100, 900, False)
-        caches = "return caches.keys().then((names) => window.cacheNames = names)"
-        server = serve.serve(web)
+    return [("a second load with the server stopped plays, with a query on the address too", body)]
+
+
+# Each of the page's files marked as another build's, still what it was to the browser.
+def marked(name, content):
+    if name.endswith(".wasm"):
+        payload = b"\x0cvellanor-mark" + b"B" * 8  # a custom section, which nothing reads
+        return content + b"\x00" + bytes([len(payload)]) + payload
+    if name.endswith(".webmanifest"):
+        return content.replace(b"{", b'{"vellanor_build": "B",', 1)
+    if name.endswith(".html"):
+        return content + b"<!-- build B -->\n"
+    if name.endswith(".js"):
+        return content + b"// build B\n"
+    return content + b"build B"  # past a PNG's end, past the pack's last file
+
+
+def two_builds(web, work):
+    """A page in use keeps its build: build A, a visit, build B on the server, a second visit
+    (A's worker serves it, B's waits and the page offers a reload), then a page all B's: a
+    third visit once every page of A is closed (the reload, asked while another page of A is
+    open, is refused), or the reload the player takes. Before B, a server with B's worker over
+    A's files, whose worker caches nothing. Which build each file of a visit came from is told
+    by its length in the browser's network log: every file of B is longer."""
+    build_a = os.path.join(work, "build-a")
+    build_b = os.path.join(work, "build-b")
+    sizes = {}
+
+    def make_builds():
+        if sizes:
+            return
+        for folder in (build_a, build_b):
+            shutil.copytree(os.path.join(web, "data"), os.path.join(folder, "data"))
+            for name in pack_data.PAGE_FILES + ["sw.js", "sw.js.in"]:
+                shutil.copy(os.path.join(web, name), folder)
+        for name in pack_data.PAGE_FILES:
+            path = os.path.join(build_b, name)
+            with open(path, "rb") as f:
+                content = marked(name, f.read())
+            with open(path, "wb") as f:
+                f.write(content)
+        pack_data.write_worker(build_b)
+        for build, folder in (("A", build_a), ("B", build_b)):
+            for name in pack_data.PAGE_FILES:
+                sizes[build, name] = os.path.getsize(os.path.join(folder, name))
+
+    def build_of(name, length):
+        return next((b for b in "AB" if sizes[b, name] == int(length)), length)
+
+    def scenario(profile, half_way, after_second):
+        make_builds()
+        driver = start_browser(os.path.join(work, profile), network_log=True)
+        server = serve.serve(build_a)
+        port = server.server_port
+        address = f"http://127.0.0.1:{port}/"
+
+        def visit(what):
+            """Opens the page afresh, then what(): a page that was not there."""
+            driver.get("about:blank")
+            driver.get_log("performance")  # what came before
+            open_address(driver, address)
+            return what()
+
+        def worklet_build():
+            # The worklet's fetch is not in the log: what the page gets for it now stands in.
+            driver.execute_script("""window.workletLength = null;
+                fetch('audio_worklet.js').then((r) => r.arrayBuffer())
+                    .then((b) => { window.workletLength = b.byteLength; });""")
+            return build_of("audio_worklet.js", wait_for(
+                lambda: driver.execute_script("return window.workletLength"),
+                "no audio worklet fetched"))
+
+        def loaded():
+            """{file: build} of what the page loaded, its sound started."""
+            tap(driver, Keys.SPACE)  # the sound's worklet is fetched now
+            wait_for(lambda: state(driver)["audioPath"] == "worklet", "no audio worklet")
+            builds = {}
+            for entry in driver.get_log("performance"):
+                message = json.loads(entry["message"])["message"]
+                if message["method"] != "Network.responseReceived":
+                    continue
+                response = message["params"]["response"]
+                if not response["url"].startswith(address) or response["status"] != 200:
+                    continue
+                name = response["url"][len(address):].split("?")[0] or "index.html"
+                length = {k.lower(): v for k, v in response["headers"].items()}.get(
+                    "content-length")
+                if name in pack_data.PAGE_FILES and length is not None:
+                    builds[name] = build_of(name, length)
+            for name in ("index.html", "page.js", "vellanor.wasm", "data.pack"):
+                if name not in builds:
+                    raise Failure(f"the visit loaded no {name}: {builds}")
+            builds["audio_worklet.js"] = worklet_build()
+            return builds
+
+        def offered():
+            return driver.find_element(By.ID, "update").is_displayed()
+
         try:
-            open_page(driver, server.server_port)
-            wait_for(lambda: driver.execute_script(
-                "return navigator.serviceWorker.controller !== null"), "no service worker")
-            driver.execute_script(caches)
-            first = wait_for(lambda: driver.execute_script("return window.cacheNames"),
-                             "no cache")
-        finally:
+            visit(lambda: worker_ready(driver))
+            if half_way:
+                # A server half way from A to B (B's worker, A's files): B's worker keeps nothing.
+                server.shutdown()
+                server.server_close()
+                with open(os.path.join(build_b, "sw.js"), "rb") as f:
+                    server = serve.serve(build_a, port=port, replaced={"sw.js": f.read()})
+                got = visit(lambda: new_worker_state(driver))
+                if got != "redundant":
+                    raise Failure(f"a worker of build B over build A's files was {got}")
             server.shutdown()
             server.server_close()
-        with open(os.path.join(web, "sw.js")) as f:
-            bumped = f.read().replace(first[0][len("vellanor-"):], "a-new-build")
-        server = serve.serve(web, port=int(driver.current_url.split(":")[2].split("/")[0]),
-                             replaced={"sw.js": bumped.encode()})
-        try:
-            def replaced():
-                driver.execute_script("window.cacheNames = null; " + caches[len("return "):])
-                return driver.execute_script("return window.cacheNames") == [
-                    "vellanor-a-new-build"]
-            driver.refresh()
-            wait_for(replaced, f"the cache {first} was not replaced by the new build's")
+            server = serve.serve(build_b, port=port)
+
+            def second():
+                # B's worker installed: waiting with a reload offered, or (the fault) in charge.
+                driver.execute_script("""
+                    window.controllerChanged = false;
+                    navigator.serviceWorker.addEventListener('controllerchange',
+                        () => { window.controllerChanged = true; });""")
+                wait_for(lambda: offered() or driver.execute_script(
+                    "return window.controllerChanged"), "the new build's worker never installed")
+                return loaded()
+            builds = visit(second)
+            if set(builds.values()) != {"A"}:
+                raise Failure(f"the second visit mixed the builds: {builds}")
+            builds = after_second(driver, visit, loaded, worklet_build)
+            if set(builds.values()) != {"B"}:
+                raise Failure(f"the page after is not all the new build's: {builds}")
+            driver.execute_script("caches.keys().then((n) => { window.names = n; })")
+            names = wait_for(lambda: driver.execute_script("return window.names"), "no caches")
+            if len(names) != 1:
+                raise Failure(f"the caches after: {names}")
         finally:
+            driver.quit()
             server.shutdown()
             server.server_close()
-    return [("a second load with the server stopped plays, with a query on the address too", body),
-            ("a new build replaces the cached files", new_build)]
+
+    def reload(driver):
+        driver.execute_script("window.notReloaded = true")
+        driver.find_element(By.ID, "update-reload").click()
+
+    def closed_first(driver, visit, loaded, worklet_build):
+        game, address = driver.current_window_handle, driver.current_url
+        driver.switch_to.new_window("tab")
+        open_address(driver, address)  # a second page of the old build
+        other = driver.current_window_handle
+        driver.switch_to.window(game)
+        reload(driver)
+        wait_for(lambda: "close its other pages" in driver.find_element(By.ID, "update").text,
+                 "the reload was not refused with another page of the old build open")
+        if not driver.execute_script("return window.notReloaded === true") or \
+                worklet_build() != "A":
+            raise Failure("the page left its build while another page of it was open")
+        driver.switch_to.window(other)
+        driver.close()
+        driver.switch_to.window(game)
+        return visit(loaded)
+
+    def took_the_reload(driver, visit, loaded, worklet_build):
+        driver.get_log("performance")  # what came before
+        reload(driver)
+        wait_for(lambda: driver.execute_script("return window.notReloaded === undefined") and
+                 state(driver)["frames"] > 0, "the page did not reload")
+        return loaded()
+    return [("a page in use keeps its build: a new build serves only the pages after all of "
+             "the old build's are closed", lambda: scenario("builds-closed", True, closed_first)),
+            ("a page in use keeps its build: the new build comes with the reload the player "
+             "takes", lambda: scenario("builds-reload", False, took_the_reload))]
+
+
+def new_worker_state(driver):
+    """Asks for the worker of the server's build: how its install ended (installed, redundant)."""
+    driver.execute_script("""
+        window.installed = null;
+        navigator.serviceWorker.getRegistration().then((r) => r.update())
+            .then((r) => {
+                const worker = r.installing || r.waiting;
+                if (!worker) {
+                    window.installed = 'never asked for';
+                    return;
+                }
+                const settled = () => {
+                    if (['installed', 'redundant'].includes(worker.state))
+                        window.installed = worker.state;
+                };
+                worker.addEventListener('statechange', settled);
+                settled();
+            });""")
+    return wait_for(lambda: driver.execute_script("return window.installed"),
+                    "the new worker neither installed nor failed")
 
 
 def list_loading(driver, web, ref):
@@ -853,6 +1199,23 @@ def list_loading(driver, web, ref):
     return cases
 
 
+def empty_pack(driver, web):
+    """A pack that names no file is damaged: the page loads the list instead, and says which
+    file the server does not have."""
+    def body():
+        server = serve.serve(web, missing=MISSING,
+                             replaced={"data.pack": b"vellanor-pack 1\n\n"})
+        try:
+            open_page(driver, server.server_port)
+            got = state(driver)["missingFiles"]
+            if got != MISSING:
+                raise Failure(f"missing files {got}, wanted {MISSING}")
+        finally:
+            server.shutdown()
+            server.server_close()
+    return [("an empty pack is refused: the list loads and names the missing file", body)]
+
+
 def bad_data(driver, port, ref):
     """A missing and two damaged files: their slots stay empty, as on the desktop."""
     def body():
@@ -866,6 +1229,29 @@ def bad_data(driver, port, ref):
         frames_advance(driver)
     return [("a missing and damaged data files leave their slots empty; the page runs on",
              body)]
+
+
+def no_audio(driver, port, ref):
+    """A browser without Web Audio: the game plays on, and one line in the page says so."""
+    def body():
+        hidden = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "delete window.AudioContext; delete window.webkitAudioContext;"})
+        try:
+            open_page(driver, port)
+            tap(driver, Keys.SPACE)  # the first key starts the sound
+            said = wait_for(lambda: state(driver)["audioFailed"], "nothing says there is no sound")
+            want = "No sound device (this browser has no Web Audio): the game plays without sound"
+            now = state(driver)
+            if said != want or now["status"] != want:
+                raise Failure(f"said '{said}', the page shows '{now['status']}'")
+            if now["messages"]:
+                raise Failure(f"a message box: {now['messages']}")
+            shows(driver, ref(3), MAZE_ROWS, "the maze without sound")
+            frames_advance(driver)
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": hidden["identifier"]})
+    return [("without Web Audio the game plays on and the page says so in one line", body)]
 
 
 CANCELLED = ["colour -1", "font 0 - 0", "open ''", "save ''", "folder ''", "printer 0", "done"]
@@ -898,7 +1284,7 @@ def requesters(driver, web, work):
             driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                    {"behavior": "allow", "downloadPath": downloads})
             try:
-                driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
+                driver.get(f"http://127.0.0.1:{server.server_port}/")
                 for shown, step in enumerate(answer, 1):
                     wait_for(lambda: state(driver)["dialogsShown"] == shown and
                              driver.find_element(By.ID, "request").is_displayed(),
@@ -964,6 +1350,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the native build (the replay tool)")
     parser.add_argument("--web", required=True, help="the web build (index.html, data)")
+    parser.add_argument("--only", help="runs only the cases whose names this pattern finds")
     args = parser.parse_args()
     tool = os.path.join(args.build, "tools", "replay", "vellanor-replay")
     data = os.path.join(args.web, "data")
@@ -974,8 +1361,9 @@ def main():
 
     work = tempfile.mkdtemp(prefix="vellanor-web-")
     servers = []
+    printed = []  # serve.py started as `make serve-web` does
     driver = None
-    cases = Cases()
+    cases = Cases(args.only)
     try:
         refs = os.path.join(work, "ref")
         ref_main = replay(tool, data, "0 -\n1 space\n2 -\n3 escape\n", 8, refs, "1,3,8")
@@ -997,17 +1385,22 @@ def main():
         driver = start_browser(os.path.join(work, "profile"))
 
         def first_load():
-            open_page(driver, good.server_port)
-        if cases.run("the page loads and presents frames", first_load):
+            server, address = serve_web(args.web)
+            printed.append(server)
+            open_address(driver, address)
+        if cases.run("the page loads at the address serve.py prints and presents frames",
+                     first_load, always=True):
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
         for name, body in (bad_data(driver, bad.server_port, ref_bad) +
+                           no_audio(driver, good.server_port, ref) +
                            requesters(driver, args.web, work)):
             cases.run(name, body)
         later = (host_keys(driver, good.server_port, ref, work) + fill(driver, good.server_port, ref)
                  + touch_play(driver, good.server_port, ref, hold)
                  + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
-                 + offline(driver, args.web, ref))
+                 + empty_pack(driver, args.web)
+                 + offline(driver, args.web, ref) + two_builds(args.web, work))
         for name, body in later:
             cases.run(name, body)
     except (Failure, WebDriverException, subprocess.CalledProcessError, OSError) as error:
@@ -1016,6 +1409,9 @@ def main():
     finally:
         if driver:
             driver.quit()
+        for process in printed:
+            process.kill()
+            process.wait()
         for server in servers:
             server.shutdown()
         shutil.rmtree(work, ignore_errors=True)

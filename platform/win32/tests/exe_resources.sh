@@ -2,7 +2,7 @@
 # The programs' resources, read from the exe files as a Windows shell would: the game's icon
 # (the bee at 16 to 256 pixels, its 32-pixel image the desktop's PNG), the version information
 # and the manifest of the game and the replay tool; and the zip's exe stripped of debug
-# information. Arguments: the Windows build dir.
+# information, with zlib linked in. Arguments: the Windows build dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -52,3 +52,7 @@ shipped="$work/unzipped/vellanor/vellanor.exe"
 x86_64-w64-mingw32-objdump -h "$shipped" | grep -q '\.debug_' && fail "the zip's exe has debug sections"
 wrestool -l "$shipped" | grep -q 'type=group_icon' || fail "stripping lost the icon"
 echo "ok: the zip's exe is stripped: $(stat -c %s "$shipped") bytes (built: $(stat -c %s "$game"))"
+# zlib is linked in, as the C++ runtime is: the zip holds no DLL for it.
+dlls=$(x86_64-w64-mingw32-objdump -p "$shipped" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')
+grep -qi 'zlib\|libz' <<<"$dlls" && fail "the exe imports zlib from a DLL: $dlls"
+echo "ok: the exe imports only $dlls"

@@ -310,26 +310,40 @@ TEST_F(Win32Sound, DataShorterThanItsSizeIsRefusedBeforeABufferIsMade) {
     EXPECT_EQ(calls_of([&] { EXPECT_EQ(sound_load(1, path.c_str()), 0); }), Calls{});
 }
 
-TEST_F(Win32Sound, WithoutADeviceInitFails) {
+// Where DirectSound cannot be set up the game still starts: one line says so, and the sounds
+// load and play as voices of the silent device, with no DirectSound call.
+TEST_F(Win32Sound, WithoutADeviceTheSoundsPlayOnTheSilentDevice) {
     struct Case {
         const char* what;
         HRESULT create, cooperative;
         Calls calls;
+        const char* said;
     };
     const Case cases[] = {
-        {"no device", DSERR_NODRIVER, DS_OK, {"create"}},
+        {"no device", DSERR_NODRIVER, DS_OK, {"create"}, "(DirectSoundCreate failed)"},
         {"the priority level refused",
          DS_OK,
          DSERR_INVALIDPARAM,
-         {"create", "cooperative window 2"}},
+         {"create", "cooperative window 2", "device release"},
+         "(SetCooperativeLevel failed)"},
     };
+    const std::string path = write(wav({9, 9, 9, 9}, 4));
     for (const Case& c : cases) {
         sounds_reset();
         win32_audio_use_create(create_stand_in);
         record.create_result = c.create;
         record.cooperative_result = c.cooperative;
-        EXPECT_EQ(calls_of([] { EXPECT_EQ(sounds_init(10), 0); }), c.calls) << c.what;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(calls_of([] { EXPECT_EQ(sounds_init(10), 1); }), c.calls) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string("vellanor: no sound device ") + c.said +
+                            ": the game plays without sound\n")
+            << c.what;
+        EXPECT_EQ(calls_of([&] { EXPECT_EQ(sound_load(1, path.c_str()), 1); }), Calls{}) << c.what;
+        EXPECT_NE(sound_slot_buffer(1), nullptr) << c.what;
+        EXPECT_EQ(calls_of([] { sound_play(1); }), Calls{}) << c.what;
         EXPECT_EQ(calls_of([] { sounds_free_all(); }), Calls{}) << c.what;
+        EXPECT_EQ(sound_slot_buffer(1), nullptr) << c.what;
     }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real 32-bit vellanor.exe under Wine on Xvfb: on the root desktop, where the mode switch
-# fails, it shows the display message and exits 0 after Return; with no sound device it shows
-# the sound message; in a 640 x 480 Wine virtual desktop keys typed with xdotool reach
-# DirectInput and the screen shows the replay's frames, and Escape ends it with code 0.
+# fails, it shows the display message and exits 0 after Return; in a 640 x 480 Wine virtual
+# desktop without a sound device it plays silently, saying so in one line, keys typed with
+# xdotool reach DirectInput, the screen shows the replay's frames, and Escape ends it with 0.
 # Arguments: the Windows build dir, the source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -60,9 +60,6 @@ expect_failure_box() {
 # --- start-up failures ---
 desktop off
 expect_failure_box "Could Not Initialize 640x480x16 Display" "root desktop"
-mv "$HOME/.asoundrc" "$HOME/asoundrc.off"
-expect_failure_box "Can't open DirectX 7 Or Sound Card is not present" "no sound device"
-mv "$HOME/asoundrc.off" "$HOME/.asoundrc"
 
 # --- the reference frames from the headless replay ---
 printf '0 -\n1 space\n2 -\n3 escape\n' >"$work/script"
@@ -75,11 +72,19 @@ mkdir -p "$work/ref" "$work/ref-moved"
 mv "$work/ref-moved/frame-000060.bmp" "$work/ref/moved.bmp"
 
 # --- the game in the virtual desktop, which Wine puts at (0, 0) of the X screen ---
+# Without the prefix's null ALSA device Wine's DirectSound finds no device: the game plays on
+# the silent one, and one line says so.
+mv "$HOME/.asoundrc" "$HOME/asoundrc.off"
 desktop on
 start_game
 window=$(timeout -k 5 120 xdotool search --sync --name 'vellanor - Wine desktop' 2>/dev/null | head -n 1)
 [[ -n "$window" ]] || fail "no Wine desktop window"
 timeout -k 5 120 xdotool search --sync --name '^Vellanor$' >/dev/null 2>&1 || fail "no Vellanor window"
+mv "$HOME/asoundrc.off" "$HOME/.asoundrc"
+[[ $(grep -c "^vellanor: no sound device (.*): the game plays without sound" "$work/game.log") -eq 1 ]] ||
+    fail "no sound device: not one line saying so: $(grep -v '^[0-9a-f]*:' "$work/game.log")"
+grep -q "MSGBOX_OnInit" "$work/game.log" && fail "no sound device: a message box: $(grep MSGBOX "$work/game.log")"
+echo "ok: without a sound device the game starts, and one line says so"
 # Without a window manager nothing gives the desktop the keyboard focus: give it.
 xdotool mousemove 320 240 windowfocus --sync "$window" 2>/dev/null || true
 

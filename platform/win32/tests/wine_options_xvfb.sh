@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The game's options under Wine on a 1920 x 1080 root desktop without a sound device: --help,
-# --version and a bad option in message boxes; --window --nosound starts silently in a window
-# that fits the desktop, centred, the picture at whole multiples there (--scale 1: once) and
-# filling the 4:3 box of a window made wider;
-# F12 saves the picture, M mutes, P pauses; Alt+Enter where the mode cannot be set keeps the
-# window; the game in a folder named in CJK
+# --version and a bad option in captioned message boxes that fit a 640 x 480 screen; --window
+# --nosound starts silently in a window that fits the desktop, centred, the picture at whole
+# multiples there (--scale 1: once) and filling the 4:3 box of a window made wider;
+# F12 saves the picture, M mutes, P pauses, all under a user named José; Alt+Enter where the
+# mode cannot be set keeps the window and says why in a box, once; the game in a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
 # gives the same frames. Arguments: the Windows build dir, the source dir.
 set -uo pipefail
@@ -18,7 +18,11 @@ wine_xvfb_start vellanor-wine-options wine Xvfb xdotool xwininfo import convert 
 
 wine_prefix_use "$work/wine"
 start_xvfb 1920x1080 || exit 1
+# A user name outside ASCII: the prefix's user folder, so %APPDATA% and the Pictures folder, is
+# C:\users\José.
+export USER=José LOGNAME=José
 wine_prefix_ready || fail "no Wine prefix"
+[[ -d "$WINEPREFIX/drive_c/users/José" ]] || fail "Wine made no user folder named José"
 rm -f "$HOME/.asoundrc" # no sound device from here on
 
 # Starts EXE with the arguments in the background from FOLDER, the message box trace on.
@@ -35,22 +39,30 @@ finish_game() {
     game_pid=
 }
 
-# --- --help, --version, a bad option: a message box each, dismissed with Return ---
+geometry() { # the window's client area on the screen: x y width height
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# --- --help, --version, a bad option: a message box each, captioned, that fits a 640 x 480
+# screen (its caption on it too), dismissed with Return ---
 expect_box() {
-    local text=$1 code=$2
+    local text=$1 code=$2 w h
     shift 2
     start_in "$build" "$game" "$@"
-    box=$(find_window '^Vellanor$' "$game_pid") || fail "$*: no message box"
+    box=$(find_window '^Vellanor$' "$game_pid") || fail "$*: no message box captioned Vellanor"
     for _ in $(seq 100); do grep -qF "MSGBOX_OnInit" "$work/game.log" && break; sleep 0.1; done
     grep -qF "MSGBOX_OnInit L\"$text" "$work/game.log" || fail "$*: the box does not begin '$text'"
+    read -r _ _ w h < <(geometry "$box")
+    ((w <= 640 && h <= 450)) || fail "$*: a box of ${w}x$h does not fit a 640 x 480 screen with its caption"
     focus_window '^Vellanor$' "$game_pid" >/dev/null && xdotool key Return
     finish_game
     [[ $rc -eq $code ]] || fail "$*: exit code $rc, not $code"
-    echo "ok: $*: a box with \"$text...\", exit code $code"
+    echo "ok: $*: a ${w}x$h box with \"$text...\", exit code $code"
 }
 expect_box "vellanor 1." 0 --version
-expect_box "Usage: vellanor [OPTION]..." 0 --help
-expect_box "vellanor: unknown option '--bogus'" 2 --bogus
+expect_box "Usage: vellanor.exe [option]...\n\nOptions\n" 0 --help
+expect_box "vellanor: unknown option '--bogus'\n\nOptions\n" 2 --bogus
 
 # --- the reference frame from the headless replay ---
 printf '0 -\n1 -\n' >"$work/script"
@@ -58,11 +70,6 @@ printf '0 -\n1 -\n' >"$work/script"
     --frames 1 --dump "Z:$work" --dump-frames 1 >/dev/null || fail "replay of the reference frame"
 convert "$work/frame-000001.bmp" -crop 320x160+80+90 +repage "$work/ref-1.png"
 convert "$work/ref-1.png" -scale 200% "$work/ref-2.png"
-
-geometry() { # the window's client area on the screen: x y width height
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
-}
 
 # Waits until the screen at (X, Y) shows the instructions at SCALE.
 shows_instructions() {
@@ -122,15 +129,22 @@ saved=$(sed -n 's/.*screenshot saved as //p' "$work/game.log" | head -n 1 | tr -
 [[ -n "$saved" ]] || fail "F12 saved no screenshot"
 png=$(winepath -u "$saved" 2>/dev/null)
 [[ -f "$png" ]] || fail "no file $png for $saved"
+# Deflated: the instructions screen stored was 1.2 MB.
+size=$(stat -c %s "$png")
+((size < 65536)) || fail "the screenshot of the instructions screen is $size bytes, not under 64 KB"
 convert "$png" -crop 320x160+80+90 +repage "$work/saved-region.png"
 mae=$(compare -metric MAE "$work/saved-region.png" "$work/ref-1.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot is not the picture (MAE $mae)"
-echo "ok: F12 saved the picture as $saved"
+echo "ok: F12 saved the picture as $saved, $size bytes"
+[[ "$saved" == 'C:\users\José\Pictures'* ]] || fail "the screenshot is not in José's folder: $saved"
 xdotool key m
-muted() { grep -qs '^muted *= *yes' "$(find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1)"; }
+settings="$WINEPREFIX/drive_c/users/José/AppData/Roaming/Vellanor/settings.ini"
+muted() { grep -qs '^muted *= *yes' "$settings"; }
 for _ in $(seq 300); do muted && break; sleep 0.1; done
-muted || fail "M did not mute (the settings file says: $(find "$WINEPREFIX/drive_c/users" -name settings.ini -exec cat {} +))"
-echo "ok: M mutes, and the settings file remembers it"
+muted || fail "M did not mute in $settings (the settings files: $(find "$WINEPREFIX/drive_c/users" -name settings.ini))"
+others=$(find "$WINEPREFIX/drive_c" -name Vellanor -not -path "$WINEPREFIX/drive_c/users/José/AppData/Roaming/Vellanor")
+[[ -z "$others" ]] || fail "a settings folder with a mangled name: $others"
+echo "ok: M mutes, and the settings file under José's %APPDATA% remembers it"
 # A window made wider: the picture fills the largest 4:3 box, 1333 x 1000, centred, black around.
 read -r x y _ < <(geometry "$window")
 xdotool windowsize "$window" 1600 1000
@@ -161,9 +175,25 @@ xdotool keydown alt keydown Return
 for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
 xdotool keyup Return keyup alt
 back_at_centre || fail "Alt+Enter did not place the window again"
+# Once the keys are let go, a box says why, once a run.
+refused=$(find_window '^Vellanor: full screen$' "$game_pid") || fail "Alt+Enter: no box says why"
+for _ in $(seq 100); do grep -qF "MSGBOX_OnInit" "$work/game.log" && break; sleep 0.1; done
+grep -qF 'MSGBOX_OnInit L"Full screen cannot be set here' "$work/game.log" ||
+    fail "Alt+Enter: the box says $(grep MSGBOX_OnInit "$work/game.log")"
+grep -qF 'Under Wine, a virtual desktop' "$work/game.log" || fail "Alt+Enter: the box does not say what Wine needs"
+focus_window '^Vellanor: full screen$' "$game_pid" >/dev/null && xdotool key Return
+wait_gone '^Vellanor: full screen$' || fail "the box did not close"
 shows_instructions "$x" "$y" 2 || fail "after Alt+Enter the window shows no picture"
-grep -q MSGBOX_OnInit "$work/game.log" && fail "a message box after Alt+Enter"
-echo "ok: Alt+Enter where the mode cannot be set keeps the window"
+# A second Alt+Enter places the window again without a box (counted after the pause below,
+# frames later).
+xdotool windowmove "$window" 16 16
+for _ in $(seq 100); do back_at_centre || break; sleep 0.1; done
+focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+xdotool keydown alt keydown Return
+for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
+xdotool keyup Return keyup alt
+back_at_centre || fail "a second Alt+Enter did not place the window again"
+echo "ok: Alt+Enter where the mode cannot be set keeps the window, and a box says why"
 # P pauses: in play the ladies walk, so the picture changes; paused it holds still; P again and
 # it moves on.
 read -r x y w h < <(geometry "$window")
@@ -189,6 +219,8 @@ alike a c || fail "the paused game moved on"
 xdotool key p
 changes || fail "P again did not end the pause"
 echo "ok: P pauses the game and P again lets it go on"
+[[ $(grep -c MSGBOX_OnInit "$work/game.log") -eq 1 ]] || fail "more than one box: $(grep MSGBOX_OnInit "$work/game.log")"
+echo "ok: the second Alt+Enter showed no box"
 quit_game
 echo "ok: Escape ends the windowed game with exit code 0"
 
