@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,9 @@ TEST(AppRecording, HeaderReadsBackAndItsFaultsAreNamed) {
 
 TEST(AppRecordings, KeepsTheNewestAndThoseInTheTable) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "vellanor-replays-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const fs::path folder =
+        fs::temp_directory_path() / ("vellanor-replays-" + std::to_string(std::random_device{}()));
+    ASSERT_TRUE(fs::create_directory(folder));
     std::vector<std::string> names;
     for (int32_t i = 0; i < APP_RECORDINGS_KEPT + 5; ++i) {
         char date[32];
