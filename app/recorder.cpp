@@ -418,11 +418,6 @@ void app_recorder_start(const AppRecorderOptions& options) {
     r.quit_frame = -1;
     r.keys_frame = -1;
     r.inner_losses = r.inner.focus_losses();
-    if (!options.replays_folder.empty()) {
-        std::error_code error;
-        fs::create_directories(utf8_path(options.replays_folder), error);
-        if (error) warn_once("cannot make " + options.replays_folder + ": " + error.message());
-    }
     r.outer = r.inner;
     r.outer.next_event = recorder_next_event;
     r.outer.has_focus = recorder_has_focus;

@@ -108,3 +108,36 @@ rc=$?
     grep -q "not a Vellanor recording" "$work/bad-play.log" ||
     fail "--play of a text: exit $rc: $(cat "$work/bad-play.log")"
 echo "ok: --play plays a recording to its end, and refuses a text with one line"
+
+# A replays folder that cannot be made (a file stands in its place) costs one warning for two
+# games, and never the game; the table still counts them.
+rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_DATA_HOME/vellanor"
+echo "not a folder" >"$XDG_DATA_HOME/vellanor/replays"
+(cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game" --window) \
+    >"$work/game.log" 2>&1 &
+game_pid=$!
+xvfb_log="$work/game.log"
+focus_window Vellanor "$game_pid" >/dev/null || fail "the Vellanor window took no focus"
+after 30
+xdotool key space
+end=$((SECONDS + XVFB_BOUND))
+until grep -q "^game = " "$XDG_CONFIG_HOME/vellanor/scores.ini" 2>/dev/null; do
+    ((SECONDS < end)) || fail "no game in the table after the game over"
+    xdotool key space
+    after 30
+done
+after 30
+xdotool key space
+after 30
+xdotool key Escape
+wait_exit "$game_pid"
+rc=$?
+game_pid=
+[[ $rc -eq 0 ]] || fail "the game's exit code without a replays folder: $rc"
+[[ $(grep -c "warning: " "$work/game.log") -eq 1 ]] ||
+    fail "not one warning: $(grep "warning: " "$work/game.log")"
+grep -q "games are not recorded" "$work/game.log" || fail "the warning: $(grep warning "$work/game.log")"
+[[ $(grep -c "^game = .* -$" "$XDG_CONFIG_HOME/vellanor/scores.ini") -eq 2 ]] ||
+    fail "the table: $(cat "$XDG_CONFIG_HOME/vellanor/scores.ini")"
+echo "ok: a replays folder that cannot be written costs one warning for two games, not a game"
