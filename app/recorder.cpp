@@ -53,6 +53,8 @@ struct RecorderState {
     bool last_caught;
     AppGameSnapshot last; // the game at the last present
     bool warned;
+    std::string title; // the game's own title for its display
+    int32_t best;      // the table's best score; -1 while the table is empty
 };
 
 RecorderState& recorder() {
@@ -130,6 +132,19 @@ std::string free_recording_path(const std::string& folder, const std::string& da
     return "";
 }
 
+// The display's title: the game's, with the best score of the table when there is one.
+std::string display_title() {
+    const RecorderState& r = recorder();
+    if (r.best < 0) return r.title;
+    return r.title + " - best " + std::to_string(r.best);
+}
+
+int32_t best_score(const std::string& scores_path) {
+    std::vector<AppScore> table;
+    app_read_scores_file(scores_path, &table);
+    return table.empty() ? -1 : table[0].score;
+}
+
 // The game ended at present `frames` as `snapshot` shows it: its recording written, its score
 // put into the table, the old recordings let go.
 void finish_game(int32_t frames, const AppGameSnapshot& snapshot) {
@@ -164,9 +179,21 @@ void finish_game(int32_t frames, const AppGameSnapshot& snapshot) {
     if (!r.options.replays_folder.empty()) {
         app_prune_recordings(r.options.replays_folder, r.options.scores_path, APP_RECORDINGS_KEPT);
     }
+    const int32_t best = best_score(r.options.scores_path);
+    if (best != r.best) {
+        r.best = best;
+        r.inner.display_title(display_title().c_str());
+    }
 }
 
 // --- the recorder's entries ---
+
+bool recorder_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
+                           int32_t refresh_rate) {
+    RecorderState& r = recorder();
+    r.title = title ? title : "";
+    return r.inner.display_open(width, height, depth, display_title().c_str(), refresh_rate);
+}
 
 int32_t recorder_next_event() {
     RecorderState& r = recorder();
@@ -418,7 +445,9 @@ void app_recorder_start(const AppRecorderOptions& options) {
     r.quit_frame = -1;
     r.keys_frame = -1;
     r.inner_losses = r.inner.focus_losses();
+    r.best = best_score(options.scores_path);
     r.outer = r.inner;
+    r.outer.display_open = recorder_display_open;
     r.outer.next_event = recorder_next_event;
     r.outer.has_focus = recorder_has_focus;
     r.outer.focus_losses = recorder_focus_losses;

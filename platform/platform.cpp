@@ -39,6 +39,8 @@ bool default_display_open(int32_t, int32_t, int32_t, const char*, int32_t) {
 
 void default_nothing() {}
 
+void default_display_title(const char*) {}
+
 PlatformWindow* default_display_window() {
     return nullptr;
 }
@@ -133,6 +135,7 @@ Platform with_defaults(const Platform& peer) {
     fill(p.player_folder, default_settings_folder);
     fill(p.program_icon, default_program_icon);
     fill(p.display_open, default_display_open);
+    fill(p.display_title, default_display_title);
     fill(p.display_close, default_nothing);
     fill(p.display_window, default_display_window);
     fill(p.present, default_present);

@@ -205,6 +205,9 @@ struct Platform {
     // PLATFORM_DEFAULT_REFRESH). Default: false, no display.
     bool (*display_open)(int32_t width, int32_t height, int32_t depth, const char* title,
                          int32_t refresh_rate);
+    // Called by the program's start-up (never by the runtime or the game): the display window's
+    // title from now on, in place of the one display_open was given. Default: nothing.
+    void (*display_title)(const char* title);
     // Called by screen_close: closes the display window; nothing else. Default: nothing.
     void (*display_close)();
     // Called by screen_open after display_open: the display window, or null when none is open

@@ -2,7 +2,7 @@
 # Games played in the real game under Xvfb (keys sent by xdotool) are recorded, and each
 # recording verifies with the native replay tool: a game ended by its game over (space on the
 # game-over screen), then a second game ended by Escape. --record FILE holds the first of them,
-# the table lists both, and --scores prints it. Arguments: build dir, source dir.
+# the table lists both, --scores prints it and the window's title gives the best score. Arguments: build dir, source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/xvfb_support.bash"
@@ -41,6 +41,10 @@ while [[ $(recordings) -eq 0 ]]; do
     after 30
 done
 echo "ok: the first game, ended by its game over, is recorded"
+# The window's title gives the table's best score once there is one.
+best=$(awk '/^game = / { print $3; exit }' "$XDG_CONFIG_HOME/vellanor/scores.ini")
+find_window "^Vellanor - best $best\$" "$game_pid" >/dev/null || fail "the title lacks the best score"
+echo "ok: the window's title gives the best score, $best"
 # The second game: space, a move, Escape (the credits, then the end).
 after 30
 xdotool key space

@@ -42,6 +42,11 @@ void wait_for_frame_slot(VideoState& v) {
 
 } // namespace
 
+void sdl_display_title(const char* title) {
+    VideoState& v = video();
+    if (v.window) SDL_SetWindowTitle(v.window, title ? title : "");
+}
+
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                       int32_t refresh_rate) {
     VideoState& v = video();

@@ -85,6 +85,7 @@ void sdl_host_keys_picture(const PlatformImage& picture, const PlatformGamma* ga
 // sdl_display.cpp: the full-screen display, its present and pacing.
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                       int32_t refresh_rate);
+void sdl_display_title(const char* title);
 void sdl_display_close();
 PlatformWindow* sdl_display_window();
 int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma);

@@ -53,6 +53,7 @@ extern const Platform sdl_platform = {
     .player_folder = host_player_folder,
     .program_icon = sdl_program_icon,
     .display_open = sdl_display_open,
+    .display_title = sdl_display_title,
     .display_close = sdl_display_close,
     .display_window = sdl_display_window,
     .present = sdl_present,

@@ -89,6 +89,11 @@ void win32_settings_changed() {
     if (d.changed) d.changed(&d.settings);
 }
 
+void win32_display_title(const char* title) {
+    const Win32Display& d = win32_display();
+    if (d.window) SetWindowTextA(d.window, title ? title : "");
+}
+
 bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                         int32_t refresh_rate) {
     win32_display_close();

@@ -97,6 +97,7 @@ void win32_configure(const PlatformSettings* settings, PlatformSettingsChanged c
 // The full-screen display and windows of callers.
 bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                         int32_t refresh_rate);
+void win32_display_title(const char* title);
 void win32_display_close();
 PlatformWindow* win32_display_window();
 int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma);

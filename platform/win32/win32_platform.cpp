@@ -62,6 +62,7 @@ extern const Platform win32_platform = {
     .settings_folder = host_settings_folder,
     .player_folder = host_player_folder,
     .display_open = win32_display_open,
+    .display_title = win32_display_title,
     .display_close = win32_display_close,
     .display_window = win32_display_window,
     .present = win32_present,
