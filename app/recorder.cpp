@@ -30,6 +30,7 @@ constexpr uint8_t SCAN_F = 33;
 constexpr uint8_t SCAN_SPACE = 57;
 constexpr int32_t FAST_FACTOR = 4;
 constexpr const char* RECORDING_SUFFIX = ".replay";
+constexpr int64_t HEADER_ROOM = 4096; // the most a header and the last line take
 
 // The input as the game was handed it, and where it stands in the script.
 struct InputModel {
@@ -53,6 +54,7 @@ struct RecorderState {
     bool last_caught;
     AppGameSnapshot last; // the game at the last present
     bool warned;
+    bool too_long;     // the run's input outgrew a recording: its later games are not recorded
     std::string title; // the game's own title for its display
     int32_t best;      // the table's best score; -1 while the table is empty
 };
@@ -62,9 +64,22 @@ RecorderState& recorder() {
     return state;
 }
 
+void warn_once(const std::string& why) {
+    RecorderState& r = recorder();
+    if (r.warned) return;
+    r.warned = true;
+    std::fprintf(stderr, "vellanor: warning: %s; games are not recorded\n", why.c_str());
+}
+
+// One script line; a run whose input would not fit in a recording any more keeps no lines.
 void write_line(const char* what) {
     RecorderState& r = recorder();
+    if (r.too_long) return;
     r.lines += std::to_string(r.model.frames) + " " + what + "\n";
+    if (static_cast<int64_t>(r.lines.size()) + HEADER_ROOM <= APP_RECORDING_MAX) return;
+    r.too_long = true;
+    std::string().swap(r.lines);
+    warn_once("this run's input outgrew a recording (4 MiB)");
 }
 
 void model_lose_focus() {
@@ -113,13 +128,6 @@ std::string utc_date() {
     return text;
 }
 
-void warn_once(const std::string& why) {
-    RecorderState& r = recorder();
-    if (r.warned) return;
-    r.warned = true;
-    std::fprintf(stderr, "vellanor: warning: %s; games are not recorded\n", why.c_str());
-}
-
 // A new name in the replays folder for a game ended at `date`.
 std::string free_recording_path(const std::string& folder, const std::string& date,
                                 std::string* name) {
@@ -157,7 +165,8 @@ void finish_game(int32_t frames, const AppGameSnapshot& snapshot) {
     std::string text = app_format_recording_header(header) + r.lines;
     if (r.quit_frame != frames) text += std::to_string(frames) + " quit\n";
     std::string error;
-    if (!r.options.record_path.empty()) {
+    if (r.too_long) text.clear();
+    if (!r.options.record_path.empty() && !text.empty()) {
         const std::string target = app_player_file_target(r.options.record_path);
         if (!app_replace_player_file(target, text, &error)) {
             std::fprintf(stderr, "vellanor: warning: %s\n", error.c_str());
@@ -165,7 +174,7 @@ void finish_game(int32_t frames, const AppGameSnapshot& snapshot) {
         r.options.record_path.clear();
     }
     std::string name = "-";
-    if (!r.options.replays_folder.empty()) {
+    if (!r.options.replays_folder.empty() && !text.empty()) {
         const std::string path = free_recording_path(r.options.replays_folder, header.date, &name);
         if (path.empty() || !app_replace_player_file(path, text, &error)) {
             warn_once(path.empty() ? "no free name in " + r.options.replays_folder : error);
