@@ -310,11 +310,19 @@ const BlitKernels* const* blit_kernels_available() {
     return scalar_only;
 }
 
+namespace {
+const BlitKernels* chosen_kernels = nullptr; // set by blit_kernels_use
+}
+
 const BlitKernels& blit_kernels() {
     static const BlitKernels* const best = [] {
         const BlitKernels* const* sets = blit_kernels_available();
         while (sets[1]) ++sets;
         return *sets;
     }();
-    return *best;
+    return chosen_kernels ? *chosen_kernels : *best;
+}
+
+void blit_kernels_use(const BlitKernels* set) {
+    chosen_kernels = set;
 }
