@@ -231,6 +231,38 @@ VECTOR_TARGET_AVX2 inline void keyed_avx2(uint8_t* target, const uint8_t* source
     keyed_scalar<Pixel>(target + at, source + at, count - i);
 }
 
+// AVX2 at 32 bits: 8 pixels a step stored under a mask of the non-zero ones (`vpmaskmovd`), so
+// the target is never read; the rest of a row is loaded under a mask of its lanes, which leaves
+// the lanes past it 0 and so not stored. AVX2 has no masked store of 8 or 16-bit lanes.
+VECTOR_TARGET_AVX2 inline void keyed_avx2_masked32(uint8_t* target, const uint8_t* source,
+                                                   int32_t count) {
+    constexpr int32_t STEP = 8;
+    constexpr size_t STEP_BYTES = 32;
+    const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+    for (; count >= STEP; count -= STEP, target += STEP_BYTES, source += STEP_BYTES) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+        const __m256i opaque = _mm256_xor_si256(_mm256_cmpeq_epi32(s, zero), all);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(target), opaque, s);
+    }
+    if (count > 0) {
+        const __m256i lanes =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(source), lanes);
+        const __m256i opaque = _mm256_xor_si256(_mm256_cmpeq_epi32(s, zero), all);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(target), opaque, s);
+    }
+}
+
+template <typename Lanes>
+VECTOR_TARGET_AVX2 inline void keyed_row_avx2(uint8_t* target, const uint8_t* source,
+                                              int32_t count) {
+    if constexpr (sizeof(typename Lanes::Pixel) == 4) {
+        keyed_avx2_masked32(target, source, count);
+    } else {
+        keyed_avx2<Lanes>(target, source, count);
+    }
+}
+
 // The rows of a block in AVX2, the upper halves cleared before returning to legacy SSE code.
 template <typename Lanes> VECTOR_TARGET_AVX2 void keyed_block_avx2(const KeyedBlock& b) {
     uint8_t* to = b.target;
@@ -239,7 +271,7 @@ template <typename Lanes> VECTOR_TARGET_AVX2 void keyed_block_avx2(const KeyedBl
     const size_t ahead = PREFETCH_ROWS * b.target_pitch;
     for (int32_t r = 0; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch) {
         if (r + PREFETCH_ROWS < b.rows) prefetch_row(to + ahead, last);
-        keyed_avx2<Lanes>(to, from, b.columns);
+        keyed_row_avx2<Lanes>(to, from, b.columns);
     }
     _mm256_zeroupper();
 }
