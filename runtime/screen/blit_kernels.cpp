@@ -232,11 +232,10 @@ VECTOR_TARGET_AVX2 inline void keyed_avx2(uint8_t* target, const uint8_t* source
 }
 
 // AVX2 at 32 bits: 8 pixels stored under a mask of the non-zero ones (`vpmaskmovd`), so the
-// target is never read. A load that follows such a store waits for it (the processor cannot
-// tell whether they overlap), so the source is loaded four vectors ahead of their stores, and
-// the block's fields are read once into locals; the rest of a row is loaded under a mask of its
-// lanes, which leaves the lanes past it 0 and so not stored. AVX2 has no masked store of 8 or
-// 16-bit lanes.
+// target is never read. A load that follows such a store waits for it on the processors
+// measured, so the source is loaded four vectors ahead of their stores, and the block's fields
+// are read once into locals; the rest of a row is loaded under a mask of its lanes, which
+// leaves the lanes past it 0 and so not stored. AVX2 has no masked store of 8 or 16-bit lanes.
 VECTOR_TARGET_AVX2 inline void store_opaque32(uint8_t* target, __m256i s) {
     const __m256i opaque =
         _mm256_xor_si256(_mm256_cmpeq_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
