@@ -1,8 +1,9 @@
 // The blitter's kernels: every vector set's keyed copies against the scalar reference on random
 // blocks of every pixel width and of row lengths past two AVX2 steps and an odd tail, on
-// patterned rows at the masked steps' edges and on rows that end where the memory does; and
-// every set's plain copy against memcpy.
+// patterned rows at the masked steps' edges, on rows that end where the memory does and through
+// the whole blitter on clipped sprites; and every set's plain copy against memcpy.
 #include "runtime/screen/blit_kernels.h"
+#include "runtime/screen/surface.h"
 #include "runtime/screen/vector_support.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,55 @@ TEST(BlitKernels, NoSetTouchesTheBytesPastTheLastRow) {
     munmap(mapped, 4 * page);
 }
 #endif
+
+// The blitter draws with whichever set blit_kernels_use chose: every set through the whole
+// blitter, clipped source rectangles placed at the target's edges, against the scalar set.
+struct KernelsChosen {
+    explicit KernelsChosen(const BlitKernels* set) { blit_kernels_use(set); }
+    ~KernelsChosen() { blit_kernels_use(nullptr); }
+};
+
+TEST(BlitKernels, TheBlitterDrawsClippedSpritesAlikeWithEverySet) {
+    constexpr int32_t W = 80, H = 12;
+    const BlitKernels* const* sets = blit_kernels_available();
+    const SurfaceRect rects[] = {{0, 0, 45, 9}, {3, 2, 45, 9}, {0, 0, 33, 9}, {5, 1, 38, 7}};
+    for (int32_t depth : {8, 16, 24, 32}) {
+        std::mt19937 rng(depth);
+        Surface* sprite = surface_create(45, 9, depth, true);
+        Surface* start = surface_create(W, H, depth, true);
+        ASSERT_TRUE(sprite && start);
+        sprite->colour_key = true;
+        const std::vector<uint8_t> pixels = random_pixels(rng, depth / 8);
+        for (int32_t y = 0; y < sprite->height; ++y)
+            std::memcpy(sprite->pixels + y * sprite->pitch, pixels.data() + (y % ROWS) * PITCH,
+                        static_cast<size_t>(sprite->width) * (depth / 8));
+        for (int32_t i = 0; i < start->pitch * H; ++i)
+            start->pixels[i] = static_cast<uint8_t>(rng());
+        for (const SurfaceRect& rect : rects) {
+            const int32_t columns = rect.right - rect.left, rows = rect.bottom - rect.top;
+            for (const int32_t x : {0, 7, W - columns}) {
+                const int32_t y = H - rows;
+                std::vector<uint8_t> expected;
+                for (const BlitKernels* const* set = sets; *set; ++set) {
+                    const KernelsChosen chosen(*set);
+                    Surface* target = surface_create(W, H, depth, true);
+                    ASSERT_TRUE(target);
+                    std::memcpy(target->pixels, start->pixels,
+                                static_cast<size_t>(start->pitch) * H);
+                    ASSERT_EQ(surface_blt_fast(target, x, y, sprite, rect, true), SURFACE_OK);
+                    const std::vector<uint8_t> got(target->pixels,
+                                                   target->pixels + target->pitch * H);
+                    surface_release(target);
+                    if (set == sets) expected = got;
+                    ASSERT_EQ(got, expected) << (*set)->name << " depth=" << depth << " x=" << x
+                                             << " rect.left=" << rect.left;
+                }
+            }
+        }
+        surface_release(start);
+        surface_release(sprite);
+    }
+}
 
 TEST(BlitKernels, ScalarKeepsTheTargetExactlyWhereThePixelIsZero) {
     // One row each width: zero, a pixel with a zero low byte, a full pixel; past the row untouched.
