@@ -1,5 +1,6 @@
-// Keyed sprites beside their floor, a copy of the same bytes: one 32 x 32 sprite, and a frame of
-// 1000 of them beside the same rectangles copied row by row, at 16 and 32 bits; and the
+// Keyed sprites beside their floor, a copy of the same bytes: one 32 x 32 sprite, a frame of
+// 1000 of them and the 990 beyond the first 10, beside the same rectangles copied row by row, at
+// 16 and 32 bits, by the fastest kernels and by the AVX2 ones; and the
 // background's one-block copy beside the C library's memcpy of the same bytes, and the large
 // copy at chosen distances between source and target.
 #include "bench/side_by_side.h"
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -56,10 +58,29 @@ void copy_rows(Surface* target, const Surface* source, const Place& p) {
         std::memcpy(to, from, bytes);
 }
 
-// Arguments: depth, sprites a frame.
+// The kernel set a keyed benchmark draws with: 0 the fastest this processor runs (as the game
+// draws), 1 the AVX2 set even where AVX-512 is there, as on processors without it. False where
+// this processor does not run the set asked for.
+bool use_kernels(benchmark::State& state, int64_t which) {
+    const BlitKernels* chosen = nullptr;
+    if (which == 1) {
+        for (const BlitKernels* const* set = blit_kernels_available(); *set; ++set)
+            if (std::strcmp((*set)->name, "avx2") == 0) chosen = *set;
+        if (!chosen) {
+            state.SkipWithError("this processor does not run the AVX2 kernels");
+            return false;
+        }
+    }
+    blit_kernels_use(chosen);
+    state.SetLabel(blit_kernels().name);
+    return true;
+}
+
+// Arguments: depth, sprites a frame, kernel set (as use_kernels).
 void BM_KeyedSprites(benchmark::State& state) {
     const auto depth = static_cast<int32_t>(state.range(0));
     const auto count = static_cast<int32_t>(state.range(1));
+    if (!use_kernels(state, state.range(2))) return;
     Surface* target = surface_create(W, H, depth, true);
     Surface* sprite = actor(depth);
     if (!target || !sprite) {
@@ -77,15 +98,66 @@ void BM_KeyedSprites(benchmark::State& state) {
             for (const Place& p : at) copy_rows(target, sprite, p);
         });
     benchmark::DoNotOptimize(target->pixels);
+    blit_kernels_use(nullptr);
     surface_release(sprite);
     surface_release(target);
 }
 BENCHMARK(BM_KeyedSprites)
-    ->ArgNames({"depth", "sprites"})
-    ->Args({16, 1})
-    ->Args({16, 1000})
-    ->Args({32, 1})
-    ->Args({32, 1000});
+    ->ArgNames({"depth", "sprites", "avx2"})
+    ->ArgsProduct({{16, 32}, {1, 1000}, {0, 1}});
+
+// What 990 more keyed sprites cost, the frame of 1000 less the frame of its first 10 (the
+// game's own count), beside the same difference of their row copies: the fixed cost of a frame
+// cancels out. Four frames timed in turns each iteration; ours_ns and floor_ns are per sprite
+// of the 990. Arguments: depth, kernel set (as use_kernels).
+void BM_KeyedSpritesBeyondTen(benchmark::State& state) {
+    const auto depth = static_cast<int32_t>(state.range(0));
+    if (!use_kernels(state, state.range(1))) return;
+    Surface* target = surface_create(W, H, depth, true);
+    Surface* sprite = actor(depth);
+    if (!target || !sprite) {
+        state.SkipWithError("no surfaces");
+        return;
+    }
+    constexpr int32_t MANY = 1000, FEW = 10;
+    const std::vector<Place> at = places(MANY);
+    const SurfaceRect whole{0, 0, SPRITE, SPRITE};
+    const auto keyed = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            surface_blt_fast(target, at[i].x, at[i].y, sprite, whole, true);
+        benchmark::ClobberMemory();
+    };
+    const auto copied = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i) copy_rows(target, sprite, at[i]);
+        benchmark::ClobberMemory();
+    };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, floor{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        keyed(MANY);
+        const Clock::time_point t1 = Clock::now();
+        keyed(FEW);
+        const Clock::time_point t2 = Clock::now();
+        copied(MANY);
+        const Clock::time_point t3 = Clock::now();
+        copied(FEW);
+        const Clock::time_point t4 = Clock::now();
+        ours += (t1 - t0) - (t2 - t1);
+        floor += (t3 - t2) - (t4 - t3);
+    }
+    const double sprites = static_cast<double>(state.iterations()) * (MANY - FEW);
+    const double ours_ns = std::chrono::duration<double, std::nano>(ours).count() / sprites;
+    const double floor_ns = std::chrono::duration<double, std::nano>(floor).count() / sprites;
+    state.counters["ours_ns"] = ours_ns;
+    state.counters["floor_ns"] = floor_ns;
+    state.counters["ratio"] = floor_ns > 0 ? ours_ns / floor_ns : 0;
+    benchmark::DoNotOptimize(target->pixels);
+    blit_kernels_use(nullptr);
+    surface_release(sprite);
+    surface_release(target);
+}
+BENCHMARK(BM_KeyedSpritesBeyondTen)->ArgNames({"depth", "avx2"})->ArgsProduct({{16, 32}, {0, 1}});
 
 // The background drawn whole (one block: the rows follow each other in both surfaces).
 void BM_BackgroundCopy(benchmark::State& state) {

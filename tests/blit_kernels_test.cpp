@@ -1,7 +1,9 @@
 // The blitter's kernels: every vector set's keyed copies against the scalar reference on random
-// blocks of every pixel width and of row lengths past two AVX2 steps and an odd tail, and every
-// set's plain copy against memcpy.
+// blocks of every pixel width and of row lengths past two AVX2 steps and an odd tail, on
+// patterned rows at the masked steps' edges, on rows that end where the memory does and through
+// the whole blitter on clipped sprites; and every set's plain copy against memcpy.
 #include "runtime/screen/blit_kernels.h"
+#include "runtime/screen/surface.h"
 #include "runtime/screen/vector_support.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,11 @@
 #include <cstring>
 #include <random>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,6 +51,137 @@ TEST(BlitKernels, EverySetMatchesTheScalarReference) {
                     << (*set)->name << " bytes=" << bytes << " columns=" << columns;
             }
         }
+    }
+}
+
+// Rows made of patterns a masked step meets at its edges (every lane opaque, none, only the
+// row's ends, single pixels between holes), of widths around one and two steps of every set, at
+// a pixel offset into the source (a clipped sprite's first column) and the target.
+TEST(BlitKernels, EverySetMatchesTheScalarReferenceOnPatternedRows) {
+    const BlitKernels* const* sets = blit_kernels_available();
+    const BlitKernels& scalar = *sets[0];
+    const auto opaque_at = [](int32_t pattern, int32_t x, int32_t columns) {
+        switch (pattern) {
+        case 0:
+            return true;
+        case 1:
+            return false;
+        case 2:
+            return x == 0 || x == columns - 1;
+        case 3:
+            return x % 2 == 1;
+        default:
+            return x % 7 != 3;
+        }
+    };
+    for (const BlitKernels* const* set = sets + 1; *set; ++set) {
+        for (int32_t bytes = 1; bytes <= 4; ++bytes) {
+            for (int32_t columns : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65}) {
+                for (int32_t pattern = 0; pattern < 5; ++pattern) {
+                    for (int32_t offset : {0, 1, 3}) {
+                        const size_t pitch = static_cast<size_t>(columns + 4) * bytes;
+                        std::vector<uint8_t> source(pitch * ROWS, 0), target(pitch * ROWS);
+                        for (size_t i = 0; i < target.size(); ++i)
+                            target[i] = static_cast<uint8_t>(i * 37 + 1);
+                        for (int32_t r = 0; r < ROWS; ++r)
+                            for (int32_t x = 0; x < columns; ++x)
+                                if (opaque_at(pattern, x, columns))
+                                    std::memset(&source[r * pitch + (x + offset) * bytes], 0x40 + x,
+                                                bytes);
+                        std::vector<uint8_t> expected = target, got = target;
+                        const size_t at = static_cast<size_t>(offset) * bytes;
+                        scalar.keyed[bytes]({expected.data() + at, pitch, source.data() + at, pitch,
+                                             columns, ROWS});
+                        (*set)->keyed[bytes](
+                            {got.data() + at, pitch, source.data() + at, pitch, columns, ROWS});
+                        ASSERT_EQ(got, expected)
+                            << (*set)->name << " bytes=" << bytes << " columns=" << columns
+                            << " pattern=" << pattern << " offset=" << offset;
+                    }
+                }
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// A block whose last row ends where the mapping ends, in both surfaces: a vector step past the
+// row's end that is not masked off would fault on the unmapped page after it.
+TEST(BlitKernels, NoSetTouchesTheBytesPastTheLastRow) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped =
+        mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* memory = static_cast<uint8_t*>(mapped);
+    ASSERT_EQ(mprotect(memory + page, page, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(memory + 3 * page, page, PROT_NONE), 0);
+    uint8_t* source_end = memory + page;
+    uint8_t* target_end = memory + 3 * page;
+    for (const BlitKernels* const* set = blit_kernels_available(); *set; ++set) {
+        for (int32_t bytes = 1; bytes <= 4; ++bytes) {
+            for (int32_t columns : {1, 5, 8, 13, 31, 33, 70}) {
+                const size_t row = static_cast<size_t>(columns) * bytes, pitch = row + 12;
+                uint8_t* source = source_end - row - pitch;
+                uint8_t* target = target_end - row - pitch;
+                std::memset(source, 0x5A, row + pitch);
+                std::memset(target, 0x11, row + pitch);
+                (*set)->keyed[bytes]({target, pitch, source, pitch, columns, 2});
+                EXPECT_EQ(target[0], 0x5A) << (*set)->name << " bytes=" << bytes;
+                EXPECT_EQ(target[pitch + row - 1], 0x5A) << (*set)->name << " bytes=" << bytes;
+                EXPECT_EQ(target[row], 0x11) << (*set)->name << " bytes=" << bytes;
+            }
+        }
+    }
+    munmap(mapped, 4 * page);
+}
+#endif
+
+// The blitter draws with whichever set blit_kernels_use chose: every set through the whole
+// blitter, clipped source rectangles placed at the target's edges, against the scalar set.
+struct KernelsChosen {
+    explicit KernelsChosen(const BlitKernels* set) { blit_kernels_use(set); }
+    ~KernelsChosen() { blit_kernels_use(nullptr); }
+};
+
+TEST(BlitKernels, TheBlitterDrawsClippedSpritesAlikeWithEverySet) {
+    constexpr int32_t W = 80, H = 12;
+    const BlitKernels* const* sets = blit_kernels_available();
+    const SurfaceRect rects[] = {{0, 0, 45, 9}, {3, 2, 45, 9}, {0, 0, 33, 9}, {5, 1, 38, 7}};
+    for (int32_t depth : {8, 16, 24, 32}) {
+        std::mt19937 rng(depth);
+        Surface* sprite = surface_create(45, 9, depth, true);
+        Surface* start = surface_create(W, H, depth, true);
+        ASSERT_TRUE(sprite && start);
+        sprite->colour_key = true;
+        const std::vector<uint8_t> pixels = random_pixels(rng, depth / 8);
+        for (int32_t y = 0; y < sprite->height; ++y)
+            std::memcpy(sprite->pixels + y * sprite->pitch, pixels.data() + (y % ROWS) * PITCH,
+                        static_cast<size_t>(sprite->width) * (depth / 8));
+        for (int32_t i = 0; i < start->pitch * H; ++i)
+            start->pixels[i] = static_cast<uint8_t>(rng());
+        for (const SurfaceRect& rect : rects) {
+            const int32_t columns = rect.right - rect.left, rows = rect.bottom - rect.top;
+            for (const int32_t x : {0, 7, W - columns}) {
+                const int32_t y = H - rows;
+                std::vector<uint8_t> expected;
+                for (const BlitKernels* const* set = sets; *set; ++set) {
+                    const KernelsChosen chosen(*set);
+                    Surface* target = surface_create(W, H, depth, true);
+                    ASSERT_TRUE(target);
+                    std::memcpy(target->pixels, start->pixels,
+                                static_cast<size_t>(start->pitch) * H);
+                    ASSERT_EQ(surface_blt_fast(target, x, y, sprite, rect, true), SURFACE_OK);
+                    const std::vector<uint8_t> got(target->pixels,
+                                                   target->pixels + target->pitch * H);
+                    surface_release(target);
+                    if (set == sets) expected = got;
+                    ASSERT_EQ(got, expected) << (*set)->name << " depth=" << depth << " x=" << x
+                                             << " rect.left=" << rect.left;
+                }
+            }
+        }
+        surface_release(start);
+        surface_release(sprite);
     }
 }
 

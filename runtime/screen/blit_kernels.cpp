@@ -231,15 +231,60 @@ VECTOR_TARGET_AVX2 inline void keyed_avx2(uint8_t* target, const uint8_t* source
     keyed_scalar<Pixel>(target + at, source + at, count - i);
 }
 
+// AVX2 at 32 bits: 8 pixels stored under a mask of the non-zero ones (`vpmaskmovd`), so the
+// target is never read. A load that follows such a store waits for it on the processors
+// measured, so the source is loaded four vectors ahead of their stores, and the block's fields
+// are read once into locals; the rest of a row is loaded under a mask of its lanes, which
+// leaves the lanes past it 0 and so not stored. AVX2 has no masked store of 8 or 16-bit lanes.
+VECTOR_TARGET_AVX2 inline void store_opaque32(uint8_t* target, __m256i s) {
+    const __m256i opaque =
+        _mm256_xor_si256(_mm256_cmpeq_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(target), opaque, s);
+}
+
+VECTOR_TARGET_AVX2 inline void keyed_avx2_masked32(uint8_t* target, const uint8_t* source,
+                                                   int32_t count) {
+    constexpr int32_t STEP = 8;
+    constexpr size_t STEP_BYTES = 32;
+    for (; count >= 4 * STEP;
+         count -= 4 * STEP, target += 4 * STEP_BYTES, source += 4 * STEP_BYTES) {
+        const __m256i s0 = load(source), s1 = load(source + STEP_BYTES),
+                      s2 = load(source + 2 * STEP_BYTES), s3 = load(source + 3 * STEP_BYTES);
+        store_opaque32(target, s0);
+        store_opaque32(target + STEP_BYTES, s1);
+        store_opaque32(target + 2 * STEP_BYTES, s2);
+        store_opaque32(target + 3 * STEP_BYTES, s3);
+    }
+    for (; count >= STEP; count -= STEP, target += STEP_BYTES, source += STEP_BYTES)
+        store_opaque32(target, load(source));
+    if (count > 0) {
+        const __m256i lanes =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        store_opaque32(target, _mm256_maskload_epi32(reinterpret_cast<const int*>(source), lanes));
+    }
+}
+
+template <typename Lanes>
+VECTOR_TARGET_AVX2 inline void keyed_row_avx2(uint8_t* target, const uint8_t* source,
+                                              int32_t count) {
+    if constexpr (sizeof(typename Lanes::Pixel) == 4) {
+        keyed_avx2_masked32(target, source, count);
+    } else {
+        keyed_avx2<Lanes>(target, source, count);
+    }
+}
+
 // The rows of a block in AVX2, the upper halves cleared before returning to legacy SSE code.
 template <typename Lanes> VECTOR_TARGET_AVX2 void keyed_block_avx2(const KeyedBlock& b) {
     uint8_t* to = b.target;
     const uint8_t* from = b.source;
-    const int64_t last = int64_t{b.columns} * int64_t{sizeof(typename Lanes::Pixel)} - 1;
-    const size_t ahead = PREFETCH_ROWS * b.target_pitch;
-    for (int32_t r = 0; r < b.rows; ++r, to += b.target_pitch, from += b.source_pitch) {
-        if (r + PREFETCH_ROWS < b.rows) prefetch_row(to + ahead, last);
-        keyed_avx2<Lanes>(to, from, b.columns);
+    const size_t target_pitch = b.target_pitch, source_pitch = b.source_pitch;
+    const int32_t columns = b.columns, rows = b.rows;
+    const int64_t last = int64_t{columns} * int64_t{sizeof(typename Lanes::Pixel)} - 1;
+    const size_t ahead = PREFETCH_ROWS * target_pitch;
+    for (int32_t r = 0; r < rows; ++r, to += target_pitch, from += source_pitch) {
+        if (r + PREFETCH_ROWS < rows) prefetch_row(to + ahead, last);
+        keyed_row_avx2<Lanes>(to, from, columns);
     }
     _mm256_zeroupper();
 }
@@ -310,11 +355,19 @@ const BlitKernels* const* blit_kernels_available() {
     return scalar_only;
 }
 
+namespace {
+const BlitKernels* chosen_kernels = nullptr; // set by blit_kernels_use
+}
+
 const BlitKernels& blit_kernels() {
     static const BlitKernels* const best = [] {
         const BlitKernels* const* sets = blit_kernels_available();
         while (sets[1]) ++sets;
         return *sets;
     }();
-    return *best;
+    return chosen_kernels ? *chosen_kernels : *best;
+}
+
+void blit_kernels_use(const BlitKernels* set) {
+    chosen_kernels = set;
 }

@@ -31,7 +31,12 @@ struct BlitKernels {
 // named here so that tests run it on any processor with AVX2 (vector_support().avx2).
 void blit_copy_vectors_avx2(uint8_t* target, const uint8_t* source, size_t bytes);
 
-// The fastest set this processor runs (chosen once).
+// The set the blitter draws with: the fastest this processor runs (chosen once), unless
+// blit_kernels_use chose another.
 const BlitKernels& blit_kernels();
+// Makes the blitter draw with `set` (one of blit_kernels_available()), or with the fastest again
+// if null: for benchmarks and tests that time or check one set through the whole blitter. Not
+// for use while another thread draws.
+void blit_kernels_use(const BlitKernels* set);
 // Every set this processor runs, scalar first, ended by null: for tests and benchmarks.
 const BlitKernels* const* blit_kernels_available();
