@@ -132,7 +132,7 @@ std::string utc_date() {
 std::string free_recording_path(const std::string& folder, const std::string& date,
                                 std::string* name) {
     std::error_code error;
-    for (int32_t attempt = 0; attempt < 100; ++attempt) {
+    for (int32_t attempt = 0; attempt < 26; ++attempt) {
         *name = app_recording_name(date, attempt);
         const std::string path = utf8_string(utf8_path(folder) / *name);
         if (!fs::exists(fs::symlink_status(utf8_path(path), error))) return path;
@@ -417,7 +417,8 @@ std::string app_recording_name(const std::string& date, int32_t attempt) {
         if (digits.size() == 8 && c == 'T') digits += '-';
     }
     if (digits.size() != 15) digits = "game";
-    if (attempt > 0) digits += "-" + std::to_string(attempt + 1);
+    // A letter after the seconds keeps the names in the order of the games: b sorts after '.'.
+    if (attempt > 0) digits += static_cast<char>('a' + std::min(attempt, 25));
     return digits + RECORDING_SUFFIX;
 }
 

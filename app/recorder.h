@@ -28,7 +28,7 @@ void app_recorder_start(const AppRecorderOptions& options);
 bool app_player_start(const std::string& path, const std::string& program, std::string* error);
 
 // A recording's file name for a game ended at `date` (2027-01-03T21:45:12Z):
-// 20270103-214512.replay.
+// 20270103-214512.replay, with a letter b..z after the seconds for a later name of that second.
 std::string app_recording_name(const std::string& date, int32_t attempt);
 
 // Removes the recordings (*.replay) of `folder` that are neither among the `kept` newest by

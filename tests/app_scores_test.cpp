@@ -110,7 +110,10 @@ TEST(AppRecordings, KeepsTheNewestAndThoseInTheTable) {
         std::ofstream(folder / names.back()) << "# vellanor-recording 1\n";
     }
     EXPECT_EQ(names[0], "20270103-210000.replay");
-    EXPECT_EQ(app_recording_name("2027-01-03T21:00:00Z", 1), "20270103-210000-2.replay");
+    EXPECT_EQ(app_recording_name("2027-01-03T21:00:00Z", 1), "20270103-210000b.replay");
+    EXPECT_LT(app_recording_name("2027-01-03T21:00:00Z", 0),
+              app_recording_name("2027-01-03T21:00:00Z", 1))
+        << "a later game of the same second sorts after";
     std::ofstream(folder / "notes.txt") << "mine\n";
     const fs::path scores = folder / "scores.ini";
     std::ofstream(scores) << "game = 90 3 2027-01-03T21:01:00Z 600 " << names[1] << "\n";
