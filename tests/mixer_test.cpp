@@ -1,6 +1,6 @@
 // The mixer's two paths, the plain adds for voices at the output rate and the resampling, give
 // the same sums and the same voice state on every format and on rates across the loader's range.
-#include "runtime/sound/mixer.h"
+#include "platform/mixer.h"
 #include "runtime/sound/wave.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The mixer: resamples each playing voice into a 32-bit accumulator, then saturates to 16 bits.
-#include "runtime/sound/mixer.h"
+#include "platform/mixer.h"
 
 #include "platform/platform.h"
 

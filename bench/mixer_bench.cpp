@@ -2,7 +2,7 @@
 // add-and-saturate of the same samples, and loading 4 sounds.
 #include "bench/side_by_side.h"
 #include "platform/headless/headless.h"
-#include "runtime/sound/mixer.h"
+#include "platform/mixer.h"
 #include "runtime/sound/sound.h"
 #include "tests/support/file_fixtures.h"
 
