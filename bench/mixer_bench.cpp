@@ -1,20 +1,12 @@
-// Benchmarks of the mixer (4 playing slots into one 1024-frame buffer), the mixer beside a plain
-// add-and-saturate of the same samples, and loading 4 sounds.
+// Benchmarks of the mixer (4 playing slots into one 1024-frame buffer), and the mixer beside a
+// plain add-and-saturate of the same samples.
 #include "bench/side_by_side.h"
-#include "platform/headless/headless.h"
 #include "platform/mixer.h"
-#include "runtime/sound/sound.h"
-#include "tests/support/file_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -124,47 +116,5 @@ BENCHMARK(BM_MixBesideAddSaturate<16, 2>)->Name("BM_MixBesideAddSaturate/Stereo1
 BENCHMARK(BM_MixBesideAddSaturate<16, 1>)->Name("BM_MixBesideAddSaturate/Mono16");
 BENCHMARK(BM_MixBesideAddSaturate<8, 2>)->Name("BM_MixBesideAddSaturate/Stereo8");
 BENCHMARK(BM_MixBesideAddSaturate<8, 1>)->Name("BM_MixBesideAddSaturate/Mono8");
-
-// A 44100 Hz 16-bit stereo WAV of that many seconds.
-std::string write_wav(const std::string& path, double seconds) {
-    const uint32_t data_size = static_cast<uint32_t>(seconds * 44100) * 4;
-    WavFile wav;
-    wav.samples = noise(data_size, data_size);
-    write_bytes(path, wav_file_bytes(wav));
-    return path;
-}
-
-// sounds_init(10) and the game's four sounds (0.15 s, 0.8 s, 2 s, 2 s) into slots 1 to 4.
-void BM_LoadGameSounds(benchmark::State& state) {
-    char pattern[] = "/tmp/vellanor-sound-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
-    std::string directory = pattern;
-    const double seconds[4] = {0.15, 0.8, 2.0, 2.0};
-    std::vector<std::string> paths;
-    for (int i = 0; i < 4; ++i) {
-        paths.push_back(
-            write_wav(directory + "/sound" + std::to_string(i + 1) + ".wav", seconds[i]));
-    }
-    platform_select("headless");
-    headless_reset();
-    sounds_reset();
-    sounds_init(10);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 4; ++i) {
-            if (!sound_load(i + 1, paths[i].c_str())) state.SkipWithError("load failed");
-        }
-    }
-    for (double s : seconds) bytes += static_cast<int64_t>(s * 44100) * 4;
-    state.SetBytesProcessed(state.iterations() * bytes);
-    sounds_free_all();
-    sounds_reset();
-    for (const std::string& path : paths) std::remove(path.c_str());
-    rmdir(directory.c_str());
-}
-BENCHMARK(BM_LoadGameSounds)->Unit(benchmark::kMicrosecond);
 
 } // namespace
