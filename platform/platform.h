@@ -261,7 +261,7 @@ struct Platform {
 
     // --- sounds (sounds_init, sound_load, sound_play, sound_stop, sound_free) ---
     // Each loaded sound is one buffer in its file's own format, played by the host. The
-    // defaults are the shared mixer (runtime/sound/mixer.h) on the device audio_open opens.
+    // defaults are the shared mixer (platform/mixer.h) on the device audio_open opens.
     // Called once by sounds_init: the output device at 44100 Hz, 16-bit stereo. Default:
     // audio_open pulling the shared mixer.
     bool (*sound_device_open)();

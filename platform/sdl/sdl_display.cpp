@@ -3,15 +3,14 @@
 #include "platform/frame_pacer.h"
 #include "platform/sdl/sdl_internal.h"
 
-#include <chrono>
+#include <time.h>
+
+#include <cerrno>
 #include <cstdint>
-#include <thread>
 
 namespace {
 
-// Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
-// microseconds, a spin this short costs little.
-constexpr int64_t SPIN_BEFORE_DUE_US = 300;
+constexpr int64_t NANOSECONDS = 1000000000;
 
 struct VideoState {
     SDL_Window* window;
@@ -19,7 +18,7 @@ struct VideoState {
     int32_t width, height, depth;
     bool lost;
     SdlPresenter presenter;
-    FramePacer pacer; // on SDL's performance counter
+    FramePacer pacer; // on CLOCK_MONOTONIC, in nanoseconds
     FrameStats stats; // VELLANOR_STATS
 };
 
@@ -32,12 +31,21 @@ int64_t performance_counter(void*) {
     return static_cast<int64_t>(SDL_GetPerformanceCounter());
 }
 
-void sleep_microseconds(void*, int64_t microseconds) {
-    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+// The pacer's clock: CLOCK_MONOTONIC, to whose absolute times clock_nanosleep sleeps on the
+// kernel's high-resolution timers.
+int64_t monotonic_now(void*) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * NANOSECONDS + now.tv_nsec;
+}
+
+void monotonic_sleep_until(void*, int64_t due) {
+    const timespec at{static_cast<time_t>(due / NANOSECONDS), static_cast<long>(due % NANOSECONDS)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
 }
 
 void wait_for_frame_slot(VideoState& v) {
-    frame_pacer_wait(&v.pacer, {performance_counter, sleep_microseconds, nullptr});
+    frame_pacer_wait(&v.pacer, {monotonic_now, monotonic_sleep_until, nullptr});
 }
 
 } // namespace
@@ -64,7 +72,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     }
     const auto frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
     v.pacer =
-        frame_pacer_make(frequency, refresh_rate, SPIN_BEFORE_DUE_US, performance_counter(nullptr));
+        frame_pacer_make(NANOSECONDS, refresh_rate, FRAME_PACER_SPIN_US, monotonic_now(nullptr));
     frame_stats_close(&v.stats);
     v.stats = frame_stats_open(SDL_getenv("VELLANOR_STATS"), frequency);
     SDL_RaiseWindow(v.window);

@@ -6,8 +6,6 @@
 namespace {
 
 constexpr const char* DISPLAY_CLASS = "DirectXClass";
-// Sleep's wake-ups come about a millisecond apart: the last one before a due time is spun.
-constexpr int64_t SPIN_BEFORE_DUE_US = 1000;
 
 struct DisplayKeys {
     bool toggle_held; // Return was down with Alt at the last look
@@ -32,15 +30,13 @@ int64_t pacer_counter(void*) {
     return win32_counter();
 }
 
-// Whole milliseconds (timeBeginPeriod(1) makes Sleep that fine); under one, Sleep(0) gives the
-// processor up until the pacer's spin takes over.
-void pacer_sleep(void*, int64_t microseconds) {
-    Sleep(static_cast<DWORD>(microseconds / 1000));
+void pacer_sleep_until(void*, int64_t counter) {
+    win32_sleep_until(counter);
 }
 
 // Waits for the frame's slot when the present came back sooner than the display's period.
 void pace_frame() {
-    frame_pacer_wait(&win32_display().pacer, {pacer_counter, pacer_sleep, nullptr});
+    frame_pacer_wait(&win32_display().pacer, {pacer_counter, pacer_sleep_until, nullptr});
 }
 
 void display_reset() {
@@ -108,7 +104,7 @@ bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char
     }
     SetForegroundWindow(d.window);
     d.pacer =
-        frame_pacer_make(win32_frequency(), refresh_rate, SPIN_BEFORE_DUE_US, win32_counter());
+        frame_pacer_make(win32_frequency(), refresh_rate, FRAME_PACER_SPIN_US, win32_counter());
     win32_input_attach(d.window);
     return true;
 }
