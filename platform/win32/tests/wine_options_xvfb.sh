@@ -3,7 +3,8 @@
 # --version and a bad option in message boxes; --window --nosound starts silently in a window
 # that fits the desktop, centred, the picture at whole multiples there (--scale 1: once) and
 # filling the 4:3 box of a window made wider;
-# F12 saves the picture, M mutes, P pauses; Alt+Enter where the mode cannot be set keeps the
+# F12 saves the game's picture (without the notice M shows over the window), M mutes, P pauses
+# under a PAUSED banner; Alt+Enter where the mode cannot be set keeps the
 # window; the game in a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
 # gives the same frames. Arguments: the Windows build dir, the source dir.
@@ -114,9 +115,10 @@ quit_game() {
 }
 
 expect_window "$build" "$game" 1280 960 2
-# F12: the picture as a PNG in the Pictures folder, named on stderr; M: muted, and remembered.
+# M and F12 at once: the picture as a PNG in the Pictures folder, named on stderr, without the
+# notice the host shows over the window for M; M: muted, and remembered.
 focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
-xdotool key F12
+xdotool key m F12
 for _ in $(seq 300); do grep -q "screenshot saved as" "$work/game.log" && break; sleep 0.1; done
 saved=$(sed -n 's/.*screenshot saved as //p' "$work/game.log" | head -n 1 | tr -d '\r')
 [[ -n "$saved" ]] || fail "F12 saved no screenshot"
@@ -125,8 +127,11 @@ png=$(winepath -u "$saved" 2>/dev/null)
 convert "$png" -crop 320x160+80+90 +repage "$work/saved-region.png"
 mae=$(compare -metric MAE "$work/saved-region.png" "$work/ref-1.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot is not the picture (MAE $mae)"
-echo "ok: F12 saved the picture as $saved"
-xdotool key m
+convert "$png" -crop 320x60+160+30 +repage "$work/saved-top.png"
+convert "$work/frame-000001.bmp" -crop 320x60+160+30 +repage "$work/ref-top.png"
+mae=$(compare -metric MAE "$work/saved-top.png" "$work/ref-top.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot holds the host's notice (MAE $mae)"
+echo "ok: F12 saved the game's picture as $saved"
 muted() { grep -qs '^muted *= *yes' "$(find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1)"; }
 for _ in $(seq 300); do muted && break; sleep 0.1; done
 muted || fail "M did not mute (the settings file says: $(find "$WINEPREFIX/drive_c/users" -name settings.ini -exec cat {} +))"
@@ -169,6 +174,22 @@ echo "ok: Alt+Enter where the mode cannot be set keeps the window"
 read -r x y w h < <(geometry "$window")
 window_shot() { timeout -k 5 20 import -window root -crop "${w}x$h+$x+$y" "$work/$1.png" 2>/dev/null; }
 alike() { [[ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" == 0 ]]; }
+# A row of the window's middle third that is one yellow all across: the edge of the PAUSED
+# banner (the maze has no such row).
+banner_in() {
+    convert "$work/$1.png" +repage -crop "${w}x$((h / 3))+0+$((h / 3))" +repage -depth 8 txt:- |
+        awk '
+        NR > 1 {
+            split($1, at, /[,:]/)
+            for (i = 2; i <= NF; i++) if ($i ~ /^#/) c = substr($i, 2, 6)
+            if (!(at[2] in first)) { first[at[2]] = c; same[at[2]] = 1 }
+            else if (c != first[at[2]]) same[at[2]] = 0
+        }
+        END {
+            for (y in same) if (same[y] && first[y] ~ /^[EeFf].[C-Fc-f]..[0-7]/) exit 0
+            exit 1
+        }'
+}
 changes() { # the window's picture changes within 30 s
     window_shot before
     for _ in $(seq 60); do window_shot now; alike before now || return 0; sleep 0.5; done
@@ -186,9 +207,11 @@ alike a b || fail "P did not pause the game"
 sleep 2
 window_shot c
 alike a c || fail "the paused game moved on"
+banner_in a || fail "the paused window shows no PAUSED banner"
 xdotool key p
 changes || fail "P again did not end the pause"
-echo "ok: P pauses the game and P again lets it go on"
+banner_in now && fail "the banner stays after the pause"
+echo "ok: P pauses the game under a PAUSED banner and P again lets it go on"
 quit_game
 echo "ok: Escape ends the windowed game with exit code 0"
 
