@@ -16,6 +16,29 @@ PictureArea picture_fit_window(const PictureArea& usable, const WindowFrame& fra
             usable.y + frame.top + (room_h - client_h) / 2, client_w, client_h};
 }
 
+PictureArea picture_fit_window_size(const PictureArea& usable, const WindowFrame& frame, int32_t w,
+                                    int32_t h, int32_t size_w, int32_t size_h) {
+    const int32_t room_w = std::max(usable.w - frame.left - frame.right, 1);
+    const int32_t room_h = std::max(usable.h - frame.top - frame.bottom, 1);
+    const int32_t client_w = std::clamp(size_w, std::min(w, room_w), room_w);
+    const int32_t client_h = std::clamp(size_h, std::min(h, room_h), room_h);
+    return {usable.x + frame.left + (room_w - client_w) / 2,
+            usable.y + frame.top + (room_h - client_h) / 2, client_w, client_h};
+}
+
+bool picture_area_holds(const PictureArea& area, int32_t x, int32_t y) {
+    return x >= area.x && x - area.x < area.w && y >= area.y && y - area.y < area.h;
+}
+
+int32_t picture_window_display(const PictureArea* displays, int32_t count, bool placed, int32_t x,
+                               int32_t y, int32_t remembered, int32_t current) {
+    for (int32_t i = 0; placed && i < count; ++i) {
+        if (picture_area_holds(displays[i], x, y)) return i;
+    }
+    if (remembered >= 0 && remembered < count) return remembered;
+    return current;
+}
+
 PictureArea picture_fit(int32_t out_w, int32_t out_h, int32_t w, int32_t h, bool whole_multiples) {
     const int32_t factor = std::min(out_w / w, out_h / h);
     int32_t shown_w = w * factor, shown_h = h * factor;

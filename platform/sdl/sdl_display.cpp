@@ -117,6 +117,7 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
 void sdl_frame_skipped() {
     VideoState& v = video();
     if (!v.window) return;
+    sdl_mode_watch_frame();
     if (sdl_host_paused() && !v.lost) {
         const PlatformImage last = sdl_host_overlay_last();
         if (last.pixels) show(v, last, v.has_gamma ? &v.gamma : nullptr);

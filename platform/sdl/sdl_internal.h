@@ -64,7 +64,8 @@ bool sdl_convert_into(SdlPresenter& p, SDL_Surface* target, const PlatformImage&
 // sdl_window_mode.cpp: the display window's mode, size and place, and the program's icon
 // (sdl_program_icon, given by the start-up; none until then). sdl_mode_open makes the
 // window full screen or in a window as the settings ask; sdl_mode_toggle is Alt+Enter;
-// sdl_mode_watch_frame places a new window again once the window manager tells its frame;
+// sdl_mode_watch_frame (at every frame, shown or skipped) places a new window again once the
+// window manager tells its frame;
 // sdl_mode_size_allowed bounds a window grown past SDL_MAX_WINDOW_SIDE (false: not this frame);
 // sdl_mode_window_event reports the player's resizes and moves to the settings.
 void sdl_program_icon(const uint32_t* pixels, int32_t size);
