@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 PictureArea picture_fit_window(const PictureArea& usable, const WindowFrame& frame, int32_t w,
                                int32_t h, int32_t scale) {
@@ -37,6 +38,21 @@ int32_t picture_window_display(const PictureArea* displays, int32_t count, bool 
     }
     if (remembered >= 0 && remembered < count) return remembered;
     return current;
+}
+
+bool picture_scale_note(int32_t w, int32_t h, int32_t scale, const PictureArea& usable,
+                        const PictureArea& got, char* line, size_t size) {
+    if (scale <= 0 || (got.w >= w * scale && got.h >= h * scale)) return false;
+    const int32_t whole = std::min(got.w / w, got.h / h);
+    char chosen[32] = "";
+    if (whole >= 1) std::snprintf(chosen, sizeof chosen, " (scale %d)", static_cast<int>(whole));
+    std::snprintf(line, size,
+                  "vellanor: scale %d (%d x %d) does not fit the desktop's %d x %d; the window is "
+                  "%d x %d%s",
+                  static_cast<int>(scale), static_cast<int>(w * scale), static_cast<int>(h * scale),
+                  static_cast<int>(usable.w), static_cast<int>(usable.h), static_cast<int>(got.w),
+                  static_cast<int>(got.h), chosen);
+    return true;
 }
 
 PictureArea picture_fit(int32_t out_w, int32_t out_h, int32_t w, int32_t h, bool whole_multiples) {

@@ -104,18 +104,14 @@ void bound_window(const ModeState& m, const PictureArea& usable) {
 // A scale asked for that does not fit the desktop: one line says what was chosen instead.
 void tell_scale(ModeState& m, const PlatformSettings& settings, const PictureArea& usable,
                 const PictureArea& at) {
-    const int32_t asked = settings.window_scale;
-    if (m.scale_told || settings.window_width > 0 || asked <= 0) return;
-    if (at.w >= m.width * asked && at.h >= m.height * asked) return;
+    char line[160];
+    if (m.scale_told || settings.window_width > 0 ||
+        !picture_scale_note(m.width, m.height, settings.window_scale, usable, at, line,
+                            sizeof line)) {
+        return;
+    }
     m.scale_told = true;
-    const int32_t got = std::min(at.w / m.width, at.h / m.height);
-    std::fprintf(stderr,
-                 "vellanor: scale %d (%d x %d) does not fit the desktop's %d x %d; the window is "
-                 "%d x %d (%s %d)\n",
-                 static_cast<int>(asked), static_cast<int>(m.width * asked),
-                 static_cast<int>(m.height * asked), static_cast<int>(usable.w),
-                 static_cast<int>(usable.h), static_cast<int>(at.w), static_cast<int>(at.h),
-                 got >= 1 ? "scale" : "below scale", static_cast<int>(std::max(got, 1)));
+    std::fprintf(stderr, "%s\n", line);
 }
 
 // Sizes and places the window: at the size the player last gave it, else at the largest whole

@@ -56,7 +56,8 @@ void win32_window_mode_present(const PlatformImage& back, const PlatformGamma* g
 void win32_window_mode_toggle();
 // The display window's messages that only the window mode answers.
 void win32_window_mode_min_size(MINMAXINFO* limits);
-void win32_window_mode_placed(); // the player moved or sized the window
+void win32_window_mode_placed(); // the window moved or changed size: the player's is kept
+void win32_window_mode_sizing(bool sizing); // the system's move or size loop began or ended
 
 // --- the host's own keys (win32_host_keys.cpp) ---
 // Acts on the keys gone down since the last look (after win32_input_update); `back` is the

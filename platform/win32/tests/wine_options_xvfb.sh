@@ -5,7 +5,8 @@
 # filling the 4:3 box of a window made wider;
 # F12 saves the game's picture (without the notice M shows over the window), M mutes, P pauses
 # under a PAUSED banner; Alt+Enter where the mode cannot be set keeps the
-# window; the game in a folder named in CJK
+# window where the player left it; the window comes back at the size and place the player gave
+# it, and a scale that does not fit says so; the game in a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
 # gives the same frames. Arguments: the Windows build dir, the source dir.
 set -uo pipefail
@@ -154,18 +155,22 @@ filled() { # the box, scaled back to 640 x 480, is the picture; the margins are 
 for _ in $(seq 120); do filled && break; sleep 0.5; done
 filled || fail "the picture does not fill the 4:3 box of a 1600 x 1000 window (MAE $mae)"
 echo "ok: a 1600 x 1000 window shows the picture filling its 1333 x 1000 box, black around"
-# Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back, placed
-# afresh (moved away first, to see that it is).
-read -r centre_x centre_y _ < <(geometry "$window")
-xdotool windowmove "$window" 16 16
-back_at_centre() { read -r x y _ < <(geometry "$window"); [[ $x -eq $centre_x && $y -eq $centre_y ]]; }
-for _ in $(seq 100); do back_at_centre || break; sleep 0.1; done
-back_at_centre && fail "the window cannot be moved away"
+# Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back as the
+# player left it (sized back to 2x and moved away first, to see that it keeps both).
+xdotool windowsize "$window" 1280 960
+xdotool windowmove "$window" 40 60
+left_there() { read -r x y w h < <(geometry "$window"); [[ "$x $y $w $h" == "40 60 1280 960" ]]; }
+for _ in $(seq 100); do left_there && break; sleep 0.1; done
+left_there || fail "the window cannot be sized and moved ($x $y $w $h)"
+tried() { grep -ci "ChangeDisplaySettings" "$work/game.log"; }
+tries=$(tried)
 focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
 xdotool keydown alt keydown Return
-for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
+for _ in $(seq 600); do (($(tried) > tries)) && break; sleep 0.1; done
 xdotool keyup Return keyup alt
-back_at_centre || fail "Alt+Enter did not place the window again"
+(($(tried) > tries)) || fail "Alt+Enter did not try the full-screen mode"
+for _ in $(seq 100); do left_there && break; sleep 0.1; done
+left_there || fail "after Alt+Enter the window is not where the player left it ($x $y $w $h)"
 shows_instructions "$x" "$y" 2 || fail "after Alt+Enter the window shows no picture"
 grep -q MSGBOX_OnInit "$work/game.log" && fail "a message box after Alt+Enter"
 echo "ok: Alt+Enter where the mode cannot be set keeps the window"
@@ -214,6 +219,35 @@ banner_in now && fail "the banner stays after the pause"
 echo "ok: P pauses the game under a PAUSED banner and P again lets it go on"
 quit_game
 echo "ok: Escape ends the windowed game with exit code 0"
+
+# --- the window comes back as the player left it: sized and moved, the game quit and started
+# again, at that size and place; and a scale that does not fit says what the window is ---
+settings_file() { find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1; }
+start_in "$build" "$game" --window --nosound
+window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window"
+xdotool windowsize "$window" 1000 700
+xdotool windowmove "$window" 200 100
+for _ in $(seq 300); do grep -qs '^size *= *1000 700' "$(settings_file)" && break; sleep 0.1; done
+grep -qs '^size *= *1000 700' "$(settings_file)" || fail "the size is not kept: $(cat "$(settings_file)")"
+for _ in $(seq 300); do read -r x y w h < <(geometry "$window"); [[ $x == 200 ]] && break; sleep 0.1; done
+kept=$(geometry "$window")
+[[ "$kept" == "200 100 1000 700" ]] || fail "the window is at $kept, not 200 100 1000 700"
+for _ in $(seq 300); do grep -qs '^place *= *' "$(settings_file)" && ! grep -qs '^place *= *centred' "$(settings_file)" && break; sleep 0.1; done
+quit_game
+start_in "$build" "$game" --window --nosound
+window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window the second time"
+for _ in $(seq 100); do [[ "$(geometry "$window")" == "$kept" ]] && break; sleep 0.1; done
+[[ "$(geometry "$window")" == "$kept" ]] || fail "started again at $(geometry "$window"), not $kept"
+quit_game
+echo "ok: a window sized to 1000 x 700 and moved comes back so: $kept"
+start_in "$build" "$game" --window --nosound --scale 3
+window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window for --scale 3"
+line="scale 3 (1920 x 1440) does not fit the desktop's"
+for _ in $(seq 100); do grep -q "$line" "$work/game.log" && break; sleep 0.1; done
+[[ $(grep -c "$line" "$work/game.log") == 1 ]] || fail "--scale 3 was not told in one line"
+echo "ok: $(grep "$line" "$work/game.log" | tr -d '\r')"
+quit_game
+rm -f "$(settings_file)" # a new player from here on
 
 # --- a folder named in CJK characters, the game started from another folder ---
 cjk="$work/蜜蜂の庭"
