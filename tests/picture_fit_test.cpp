@@ -93,6 +93,21 @@ TEST(PictureWindowDisplay, ThePlacesDisplayThenTheRememberedOne) {
     }
 }
 
+// A scale that did not fit is said in one line, naming what the window is instead.
+TEST(PictureScaleNote, SaysWhatAScaleTooLargeBecame) {
+    const PictureArea full_hd{0, 0, 1920, 1080};
+    char line[160];
+    EXPECT_FALSE(picture_scale_note(640, 480, 2, full_hd, {320, 60, 1280, 960}, line, sizeof line));
+    EXPECT_FALSE(picture_scale_note(640, 480, 0, full_hd, {320, 60, 1280, 960}, line, sizeof line));
+    ASSERT_TRUE(picture_scale_note(640, 480, 3, full_hd, {320, 60, 1280, 960}, line, sizeof line));
+    EXPECT_STREQ(line, "vellanor: scale 3 (1920 x 1440) does not fit the desktop's 1920 x 1080; "
+                       "the window is 1280 x 960 (scale 2)");
+    ASSERT_TRUE(
+        picture_scale_note(640, 480, 1, {0, 0, 600, 400}, {0, 0, 600, 400}, line, sizeof line));
+    EXPECT_STREQ(line, "vellanor: scale 1 (640 x 480) does not fit the desktop's 600 x 400; the "
+                       "window is 600 x 400");
+}
+
 struct PictureCase {
     const char* name;
     int32_t out_w, out_h;
