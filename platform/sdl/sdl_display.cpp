@@ -18,8 +18,10 @@ struct VideoState {
     int32_t width, height, depth;
     bool lost;
     SdlPresenter presenter;
-    FramePacer pacer; // on CLOCK_MONOTONIC, in nanoseconds
-    FrameStats stats; // VELLANOR_STATS
+    FramePacer pacer;    // on CLOCK_MONOTONIC, in nanoseconds
+    FrameStats stats;    // VELLANOR_STATS
+    PlatformGamma gamma; // the last present's ramp, to show its picture again while paused
+    bool has_gamma;
 };
 
 VideoState& video() {
@@ -46,6 +48,15 @@ void monotonic_sleep_until(void*, int64_t due) {
 
 void wait_for_frame_slot(VideoState& v) {
     frame_pacer_wait(&v.pacer, {monotonic_now, monotonic_sleep_until, nullptr});
+}
+
+bool show(VideoState& v, const PlatformImage& picture, const PlatformGamma* gamma) {
+    if (v.gpu.renderer) {
+        return sdl_renderer_present(&v.gpu, &picture, gamma, v.width, v.height,
+                                    sdl_settings().integer_scale);
+    }
+    if (!sdl_mode_size_allowed()) return true;
+    return sdl_present_into(v.presenter, v.window, picture, gamma, sdl_settings().integer_scale);
 }
 
 } // namespace
@@ -98,25 +109,28 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     if (!v.window || !back || !back->pixels) return PLATFORM_PRESENT_FAILED;
     if (v.lost) return PLATFORM_PRESENT_LOST;
     sdl_mode_watch_frame();
-    sdl_host_keys_picture(*back, gamma);
+    sdl_host_keys_picture(*back, gamma); // the game's own picture, without the overlay
     const int64_t began = performance_counter(nullptr);
-    bool shown = true;
-    if (v.gpu.renderer) {
-        shown = sdl_renderer_present(&v.gpu, back, gamma, v.width, v.height,
-                                     sdl_settings().integer_scale);
-    } else if (sdl_mode_size_allowed()) {
-        shown = sdl_present_into(v.presenter, v.window, *back, gamma, sdl_settings().integer_scale);
-    }
+    v.has_gamma = gamma != nullptr;
+    if (gamma) v.gamma = *gamma;
+    const bool shown = show(v, sdl_host_overlay(*back), gamma);
     frame_stats_count(&v.stats, began, performance_counter(nullptr), nullptr);
     wait_for_frame_slot(v);
     return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
 }
 
-// The window is in the background: nothing is shown, but the frame still takes its slot, so the
-// game neither races ahead nor burns a core while the player is away.
+// The window is in the background or paused: the game's picture is not shown, but the frame
+// still takes its slot, so the game neither races ahead nor burns a core while the player is
+// away. Paused, the last picture is shown again under the banner.
 void sdl_frame_skipped() {
     VideoState& v = video();
-    if (v.window) wait_for_frame_slot(v);
+    if (!v.window) return;
+    sdl_mode_watch_frame();
+    if (sdl_host_paused() && !v.lost) {
+        const PlatformImage last = sdl_host_overlay_last();
+        if (last.pixels) show(v, last, v.has_gamma ? &v.gamma : nullptr);
+    }
+    wait_for_frame_slot(v);
 }
 
 bool sdl_display_restore() {
