@@ -168,7 +168,10 @@ int32_t app_parse_options(int argc, const char* const* argv, AppOptions* options
 
 void app_apply_options(const AppOptions& options, PlatformSettings* settings) {
     if (options.given & APP_GIVEN_START_MODE) settings->start_mode = options.start_mode;
-    if (options.given & APP_GIVEN_SCALE) settings->window_scale = options.window_scale;
+    if (options.given & APP_GIVEN_SCALE) { // a size asked for wins over the one kept
+        settings->window_scale = options.window_scale;
+        settings->window_width = settings->window_height = 0;
+    }
     if (options.given & APP_GIVEN_INTEGER) settings->integer_scale = options.integer_scale;
     if (options.given & APP_GIVEN_NO_SOUND) settings->no_sound = options.no_sound;
 }

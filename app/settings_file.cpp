@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int32_t PLACE_LIMIT = 1000000; // a window place beyond this on any desktop is damage
+constexpr int32_t SIZE_LIMIT = 65536;    // nor a window's side beyond this
+constexpr int32_t MONITOR_LIMIT = 64;
 
 std::string lower(std::string text) {
     for (char& c : text) {
@@ -142,6 +144,40 @@ std::string write_place(const PlatformSettings& s) {
     return std::to_string(s.window_x) + " " + std::to_string(s.window_y);
 }
 
+const char* read_size(const std::string& value, PlatformSettings* s) {
+    const std::vector<std::string> wh = words(value);
+    if (wh.size() == 1 && lower(wh[0]) == "scale") {
+        s->window_width = s->window_height = 0;
+        return nullptr;
+    }
+    int32_t w = 0, h = 0;
+    if (wh.size() != 2 || !read_number(wh[0], 1, SIZE_LIMIT, &w) ||
+        !read_number(wh[1], 1, SIZE_LIMIT, &h)) {
+        return "size is two whole numbers WIDTH HEIGHT, or scale";
+    }
+    s->window_width = w;
+    s->window_height = h;
+    return nullptr;
+}
+
+std::string write_size(const PlatformSettings& s) {
+    if (s.window_width <= 0 || s.window_height <= 0) return "scale";
+    return std::to_string(s.window_width) + " " + std::to_string(s.window_height);
+}
+
+const char* read_monitor(const std::string& value, PlatformSettings* s) {
+    if (lower(value) == "first") {
+        s->window_display = -1;
+        return nullptr;
+    }
+    if (read_number(value, 0, MONITOR_LIMIT - 1, &s->window_display)) return nullptr;
+    return "monitor is a whole number from 0 to 63, or first";
+}
+
+std::string write_monitor(const PlatformSettings& s) {
+    return s.window_display < 0 ? "first" : std::to_string(s.window_display);
+}
+
 const char* read_picture(const std::string& value, PlatformSettings* s) {
     if (read_choice(value, "integer", "fill", &s->integer_scale)) return nullptr;
     return "picture is fill or integer";
@@ -244,7 +280,8 @@ struct SettingField {
 
 constexpr SettingField FIELDS[] = {
     {"display", read_display, write_display}, {"scale", read_scale, write_scale},
-    {"place", read_place, write_place},       {"picture", read_picture, write_picture},
+    {"place", read_place, write_place},       {"size", read_size, write_size},
+    {"monitor", read_monitor, write_monitor}, {"picture", read_picture, write_picture},
     {"sound", read_sound, write_sound},       {"muted", read_muted, write_muted},
     {"volume", read_volume, write_volume},    {"host_keys", read_host_keys, write_host_keys},
     {"arrows", read_arrows, write_arrows},    {"record", read_record, write_record},
@@ -391,6 +428,9 @@ PlatformSettings app_settings_to_save(const PlatformSettings& saved,
     take_if_changed(out.window_scale, started.window_scale, reported.window_scale);
     take_if_changed(out.window_x, started.window_x, reported.window_x);
     take_if_changed(out.window_y, started.window_y, reported.window_y);
+    take_if_changed(out.window_width, started.window_width, reported.window_width);
+    take_if_changed(out.window_height, started.window_height, reported.window_height);
+    take_if_changed(out.window_display, started.window_display, reported.window_display);
     take_if_changed(out.integer_scale, started.integer_scale, reported.integer_scale);
     take_if_changed(out.no_sound, started.no_sound, reported.no_sound);
     take_if_changed(out.muted, started.muted, reported.muted);

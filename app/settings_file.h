@@ -3,6 +3,7 @@
 // A small text file, one `name = value` a line, '#' or ';' starting a comment:
 //   display = fullscreen | window | default    scale = 0..16 (0: the largest that fits)
 //   place = X Y | centred                      picture = fill | integer
+//   size = WIDTH HEIGHT | scale (the window's)   monitor = 0.. | first (the window's display)
 //   sound = on | off                           muted = yes | no
 //   volume = 0..10                             host_keys = on | off
 //   arrows = none | UP LEFT DOWN RIGHT (key names: W A S D, ArrowUp, Numpad8, ...)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Frame pacing and CPU: the real game under Xvfb (1280 x 1024) for 10 seconds, 4 on the
 # instructions screen and 6 of play (before the lady can reach the bee). Prints the presented
-# frames per second (goal 60 +- 1) and the game process's CPU time per second (goal under 10% of
-# one core). Argument: the build directory.
+# frames per second (goal 60 +- 1), the game process's CPU time per second (goal under 10% of
+# one core), the longest present of the span (the stats lines' max) and how far the time between
+# two stats lines (30 presents, 0.5 s at 60 Hz) strayed from 30 periods. Argument: the build
+# directory.
 set -euo pipefail
 build=$(cd "${1:-build-release}" && pwd)
 source "$(dirname "$0")/../tests/xvfb_support.bash"
+source "$(dirname "$0")/present_stats.bash"
 xvfb_script_start --skip-code 0 Xvfb xdotool
 start_xvfb 1280x1024 || exit 1
 (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec ./vellanor) 2>"$work/stderr" &
@@ -36,3 +39,4 @@ awk -v c0="$cpu0" -v c1="$cpu1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" -v f0="$f
     split(f0, a, " "); split(f1, b, " ")
     printf "pacing: %.2f presented frames per second, CPU %.1f%% of one core, over %.1f s\n",
         (b[1] - a[1]) / (b[2] - a[2]), 100 * (c1 - c0) / hz / (t1 - t0), t1 - t0 }'
+bench_present_jitter "$work/stderr" "${f0%% *}" "${f1%% *}" 60

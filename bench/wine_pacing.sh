@@ -4,11 +4,13 @@
 # flowers (a blip each). Prints the presented frames per second (goal 60 within 1 %), the CPU
 # of the game's process and of the Wine server per second (goal: the game under 25 % of one
 # core), the copy-and-flip time of one present (goal under 1 ms) and the time from sound_play
-# to the sound's play cursor leaving its start, looked at once a present (goal under 30 ms).
+# to the sound's play cursor leaving its start, looked at once a present (goal under 30 ms), and
+# the longest present and the pacing's jitter over 30 presents (bench/present_stats.bash).
 # Then the minimal DirectDraw program (vellanor-minimal-directdraw: a 640 x 480 x 16 flip chain
 # filled each frame and the same four sounds in DirectSound buffers, played at the presents the
-# replay tool gives for the same keys) over the same presents: the game's CPU against it (goal
-# at most 1.2 times). Last, 50 plays of a sound with the play cursor polled on the counter.
+# replay tool gives for the same keys; written apart from the game's pacer, it sleeps to each
+# due time with one Sleep and never spins) over the same presents: the game's CPU against it
+# (goal at most 1.2 times). Last, 50 plays of a sound with the play cursor polled on the counter.
 # Arguments: the Windows build directory (default build-windows-x86) and the X server's depth
 # (default 24; at 16 Wine shows the 16-bit mode without converting it).
 set -euo pipefail
@@ -21,6 +23,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellanor-wine-bench-XXXXXX")
 xvfb_pid=; game_pid=
 source "$source_dir/tools/wine/wine_prefix.bash"
+source "$source_dir/bench/present_stats.bash"
 cleanup() {
     [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
     wine_prefix_remove "$work/wine"
@@ -88,6 +91,8 @@ awk -v g0="$g0" -v g1="$g1" -v s0="$s0" -v s1="$s1" -v t0="$t0" -v t1="$t1" -v h
         q[1], q[3], q[2]
     printf "wine sound_play to first sample played: %d plays, mean %.1f ms, min %.1f ms, max %.1f ms\n",
         b[15], b[17], b[20], b[23] }' | tee "$work/game-figures"
+echo "wine $(bench_present_jitter "$work/stats" "$(awk '{ print $3 }' <<<"$l0")" \
+    "$(awk '{ print $3 }' <<<"$l1")" 60)"
 
 # --- the minimal program over the same presents: 120 to 522, the sounds where the game played
 # them (from the native replay tool for the same keys: space at 300, Down from 312 to 522) ---

@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (settings.start_mode < PLATFORM_START_DEFAULT ||
         settings.start_mode > PLATFORM_START_FULLSCREEN || settings.window_scale < 0 ||
         settings.window_scale > PLATFORM_SCALE_MAX || settings.volume < 0 ||
-        settings.volume > PLATFORM_VOLUME_MAX) {
+        settings.volume > PLATFORM_VOLUME_MAX || settings.window_width < 0 ||
+        settings.window_height < 0 ||
+        (settings.window_width == 0) != (settings.window_height == 0) ||
+        settings.window_display < -1) {
         std::abort();
     }
     const std::string text = app_format_settings(settings);

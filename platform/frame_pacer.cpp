@@ -6,6 +6,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// The sleeps' lateness is followed by an eighth of each new one (a running mean over about eight
+// frames), each counted up to an eighth of a period: one long stall does not make the next waits
+// spin long.
+constexpr int64_t WAKE_LATE_GAIN = 8;
+constexpr int64_t WAKE_LATE_PERIOD_PARTS = 8; // each lateness counted up to period / this
+
+} // namespace
+
 FramePacer frame_pacer_make(int64_t frequency, int32_t refresh_rate, int64_t spin_us, int64_t now) {
     const int32_t rate = refresh_rate > 0 ? refresh_rate : PLATFORM_DEFAULT_REFRESH;
     FramePacer pacer{};
@@ -31,10 +41,13 @@ void frame_pacer_wait(FramePacer* pacer, const FramePacerClock& clock) {
     int64_t now = clock.now(clock.user);
     const int64_t due = frame_pacer_next_due(pacer, now);
     if (due == 0) return;
-    while (now + pacer->spin_ticks < due) {
-        const int64_t sleep_us = (due - pacer->spin_ticks - now) * 1000000 / pacer->frequency;
-        clock.sleep_us(clock.user, std::max<int64_t>(1, sleep_us));
+    const int64_t wake = due - pacer->spin_ticks - pacer->wake_late;
+    if (now < wake) {
+        clock.sleep_until(clock.user, wake);
         now = clock.now(clock.user);
+        const int64_t late =
+            std::clamp<int64_t>(now - wake, 0, pacer->period / WAKE_LATE_PERIOD_PARTS);
+        pacer->wake_late += (late - pacer->wake_late) / WAKE_LATE_GAIN;
     }
     while (now < due) now = clock.now(clock.user);
 }

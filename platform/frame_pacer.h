@@ -1,22 +1,29 @@
 // The frame pacer and present statistics every real host shares: a schedule of due times at the
-// refresh period, a wait that sleeps then spins, and the VELLANOR_STATS lines.
+// refresh period, a wait that sleeps to just before the due time then spins the rest, and the
+// VELLANOR_STATS lines.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// The host's clock for the wait: a counter that never goes back, and a sleep of about that
-// many microseconds (it may overrun; the spin before the due time absorbs that).
+// The host's clock for the wait: a counter that never goes back, and a sleep until the counter
+// reads `counter`, on the host's high-resolution timer. The sleep may wake late (the pacer learns
+// by how much and sleeps that much shorter) or early (the spin takes the rest).
 struct FramePacerClock {
     int64_t (*now)(void* user);
-    void (*sleep_us)(void* user, int64_t microseconds);
+    void (*sleep_until)(void* user, int64_t counter);
     void* user;
 };
+
+// How long before a due time the peers' waits stop sleeping and spin: a high-resolution timer's
+// wake-up lands within it.
+constexpr int64_t FRAME_PACER_SPIN_US = 100;
 
 struct FramePacer {
     int64_t frequency;  // counter ticks per second
     int64_t period;     // ticks per frame
     int64_t spin_ticks; // the wait spins, rather than sleeps, this close to the due time
+    int64_t wake_late;  // how late the host's sleeps woke, a running mean: they end that early
     int64_t next_due;   // when the next frame is due; 0 before the first
 };
 
@@ -30,7 +37,8 @@ FramePacer frame_pacer_make(int64_t frequency, int32_t refresh_rate, int64_t spi
 // periods early (the counter jumped), the schedule starts again from `now`.
 int64_t frame_pacer_next_due(FramePacer* pacer, int64_t now);
 
-// Waits for the next frame's slot: sleeps until spin_ticks before it is due, then spins.
+// Waits for the next frame's slot: sleeps until spin_ticks before it is due (less the sleeps'
+// usual lateness, at most an eighth of a period), then spins to the due time.
 void frame_pacer_wait(FramePacer* pacer, const FramePacerClock& clock);
 
 // Every this many presents, a VELLANOR_STATS line.

@@ -4,7 +4,7 @@
 // half a change.
 #include "platform/mixer_sounds.h"
 
-#include "runtime/sound/mixer.h"
+#include "platform/mixer.h"
 
 #include <cstdlib>
 

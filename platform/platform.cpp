@@ -208,6 +208,7 @@ PlatformSettings platform_default_settings() {
     s.start_mode = PLATFORM_START_DEFAULT;
     s.window_x = PLATFORM_NO_PLACE;
     s.window_y = PLATFORM_NO_PLACE;
+    s.window_display = -1;
     s.volume = PLATFORM_VOLUME_MAX;
     s.extra_keys = true;
     s.record = true;

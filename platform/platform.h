@@ -98,6 +98,11 @@ struct PlatformSettings {
     int32_t window_scale; // the window's whole multiple of the picture; 0: the largest that fits
     // The window's last place on the desktop; PLATFORM_NO_PLACE: centred.
     int32_t window_x, window_y;
+    // The window's client area as the player last sized it, kept within the desktop when
+    // shown; 0 x 0: the size of window_scale.
+    int32_t window_width, window_height;
+    // The display the window was last on, from 0 (full screen goes there too); -1: the first.
+    int32_t window_display;
     bool integer_scale; // whole multiples only, black around; false: fill the 4:3 box
     bool no_sound;      // play without a device: audio_open opens a silent one
     bool muted;         // the output is silent until unmuted
@@ -111,8 +116,8 @@ struct PlatformSettings {
 // window's size or place, mute, volume): `settings` is the whole record as it now stands.
 using PlatformSettingsChanged = void (*)(const PlatformSettings* settings);
 
-// The defaults: start DEFAULT, scale 0, no place, fill, sound on and unmuted at full volume,
-// the host's keys on, no extra steering keys, games recorded.
+// The defaults: start DEFAULT, scale 0, no place, no size, the first display, fill, sound on and
+// unmuted at full volume, the host's keys on, no extra steering keys, games recorded.
 PlatformSettings platform_default_settings();
 
 // --- dialogs: what a requester asks the host to show, and what comes back ---
@@ -270,7 +275,7 @@ struct Platform {
 
     // --- sounds (sounds_init, sound_load, sound_play, sound_stop, sound_free) ---
     // Each loaded sound is one buffer in its file's own format, played by the host. The
-    // defaults are the shared mixer (runtime/sound/mixer.h) on the device audio_open opens.
+    // defaults are the shared mixer (platform/mixer.h) on the device audio_open opens.
     // Called once by sounds_init: the output device at 44100 Hz, 16-bit stereo. Default:
     // audio_open pulling the shared mixer.
     bool (*sound_device_open)();

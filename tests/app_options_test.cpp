@@ -173,6 +173,26 @@ TEST(AppOptions, OnlyGivenOptionsReplaceSettings) {
     EXPECT_EQ(settings.volume, 4);
 }
 
+// A scale on the command line is the window's size for this run, over the size the file kept.
+TEST(AppOptions, ScaleWinsOverTheKeptSize) {
+    PlatformSettings file = platform_default_settings();
+    file.window_width = 1000;
+    file.window_height = 700;
+    const char* argv[] = {"vellanor", "-s", "2"};
+    AppOptions options;
+    ASSERT_EQ(app_parse_options(3, argv, &options, nullptr, 0), APP_PARSE_RUN);
+    PlatformSettings settings = file;
+    app_apply_options(options, &settings);
+    EXPECT_EQ(settings.window_scale, 2);
+    EXPECT_EQ(settings.window_width, 0);
+    EXPECT_EQ(settings.window_height, 0);
+    const char* plain[] = {"vellanor", "-w"};
+    ASSERT_EQ(app_parse_options(2, plain, &options, nullptr, 0), APP_PARSE_RUN);
+    settings = file;
+    app_apply_options(options, &settings);
+    EXPECT_EQ(settings.window_width, 1000) << "kept without a scale";
+}
+
 // A scratch folder with the places of a search: the working folder, an executable's folder and
 // an installed prefix, each made with or without its `data`.
 class DataFolder : public ::testing::Test {

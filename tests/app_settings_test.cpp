@@ -56,6 +56,14 @@ TEST(AppSettings, ReadsEachSettingAndRefusesBadLinesOneByOne) {
         {"scale", "scale = 3\r\n", [](S* s) { s->window_scale = 3; }, 0, ""},
         {"place", "place = -20 300", [](S* s) { s->window_x = -20, s->window_y = 300; }, 0, ""},
         {"place centred", "place = 5 5\nplace = centred", [](S*) {}, 0, ""},
+        {"size", "size = 1000 700", [](S* s) { s->window_width = 1000, s->window_height = 700; }, 0,
+         ""},
+        {"size by the scale", "size = 1000 700\nsize = Scale", [](S*) {}, 0, ""},
+        {"monitor", "monitor = 1", [](S* s) { s->window_display = 1; }, 0, ""},
+        {"monitor first", "monitor = 2\nmonitor = first", [](S*) {}, 0, ""},
+        {"size and monitor out of range",
+         "size = 0 700\nsize = 1000\nsize = 99999 1\nmonitor = -1\nmonitor = 64", [](S*) {}, 5,
+         "line 1: size"},
         {"picture integer", "picture = integer", [](S* s) { s->integer_scale = true; }, 0, ""},
         {"sound off", "sound = off", [](S* s) { s->no_sound = true; }, 0, ""},
         {"muted", "muted = yes", [](S* s) { s->muted = true; }, 0, ""},
@@ -110,6 +118,9 @@ PlatformSettings changed_settings() {
     s.window_scale = 2;
     s.window_x = -1600;
     s.window_y = 40;
+    s.window_width = 1000;
+    s.window_height = 700;
+    s.window_display = 1;
     s.integer_scale = true;
     s.no_sound = true;
     s.muted = true;

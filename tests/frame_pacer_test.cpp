@@ -1,8 +1,10 @@
-// The shared frame pacer: its schedule, its resets, the sleep-then-spin wait and the stats lines.
+// The shared frame pacer: its schedule, its resets, the sleep-then-spin wait, its learning of
+// how late the sleeps wake, and the stats lines.
 #include "platform/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,21 +57,21 @@ TEST(FramePacer, ARunOfFramesStaysOnItsGridWhateverTheWork) {
     }
 }
 
-// A clock whose every reading costs a microsecond and whose sleeps overrun by `overrun`.
+// A clock whose every reading costs a microsecond and whose sleeps wake `overrun` late.
 struct FakeClock {
     int64_t now;
     int64_t overrun;
-    std::vector<int64_t> sleeps;     // asked, in microseconds
+    std::vector<int64_t> sleeps;     // the counter each sleep was to end at
     std::vector<int64_t> slept_from; // the counter when each sleep began
 };
 
 FramePacerClock clock_of(FakeClock& fake) {
     return {[](void* user) { return static_cast<FakeClock*>(user)->now++; },
-            [](void* user, int64_t us) {
+            [](void* user, int64_t until) {
                 auto* f = static_cast<FakeClock*>(user);
                 f->slept_from.push_back(f->now);
-                f->sleeps.push_back(us);
-                f->now += us + f->overrun;
+                f->sleeps.push_back(until);
+                f->now = std::max(f->now, until) + f->overrun;
             },
             &fake};
 }
@@ -79,14 +81,45 @@ TEST(FramePacer, WaitSleepsUntilTheSpinThenSpinsToTheDueTime) {
         FakeClock fake{0, overrun, {}, {}};
         FramePacer pacer = frame_pacer_make(FREQUENCY, 60, 300, 0);
         frame_pacer_wait(&pacer, clock_of(fake));
-        ASSERT_FALSE(fake.sleeps.empty()) << "overrun " << overrun;
+        ASSERT_EQ(1u, fake.sleeps.size()) << "overrun " << overrun;
         EXPECT_EQ(PERIOD - 300, fake.sleeps[0]) << "overrun " << overrun;
-        // No sleep begins inside the spin; the wait ends at the due time, not later than a
-        // sleep's overrun past it.
-        for (const int64_t from : fake.slept_from) EXPECT_LT(from + 300, PERIOD + 1);
-        EXPECT_GE(fake.now, PERIOD) << "overrun " << overrun;
-        EXPECT_LE(fake.now, PERIOD + 1) << "overrun " << overrun;
+        // The wait ends at the due time: the clock's next reading after it.
+        EXPECT_EQ(PERIOD + 1, fake.now) << "overrun " << overrun;
     }
+}
+
+// Sleeps that wake late (a timer of coarse grain, Wine's server): the pacer learns by how much
+// and ends its sleeps that much earlier, so that the wait ends at the due time again and spins
+// about the spin's length, not the lateness on top.
+TEST(FramePacer, WaitLearnsHowLateSleepsWakeAndSleepsShorter) {
+    FakeClock fake{0, 850, {}, {}};
+    FramePacer pacer = frame_pacer_make(FREQUENCY, 60, 300, 0);
+    int64_t first_end = 0;
+    for (int64_t frame = 1; frame <= 60; ++frame) {
+        frame_pacer_wait(&pacer, clock_of(fake));
+        const int64_t due = frame * PERIOD;
+        if (frame == 1) first_end = fake.now;
+        if (frame > 40) {
+            EXPECT_EQ(due + 1, fake.now) << "frame " << frame;
+            const int64_t woke = fake.sleeps.back() + fake.overrun;
+            EXPECT_GE(due - woke, 250) << "frame " << frame;
+            EXPECT_LE(due - woke, 350) << "frame " << frame;
+        }
+        fake.now = due + 1000; // the next frame's work
+    }
+    EXPECT_EQ(PERIOD + 550 + 1, first_end) << "before it learnt, the first woke 550 late";
+    EXPECT_NEAR(850, pacer.wake_late, 10);
+}
+
+// One sleep that wakes very late (the process was stopped) counts as an eighth of a period at
+// most: the next waits do not spin for the stall.
+TEST(FramePacer, AStalledSleepCountsAtMostAnEighthOfAPeriod) {
+    FakeClock fake{0, 0, {}, {}};
+    FramePacer pacer = frame_pacer_make(FREQUENCY, 60, 300, 0);
+    fake.overrun = 20 * PERIOD;
+    frame_pacer_wait(&pacer, clock_of(fake));
+    EXPECT_LE(pacer.wake_late, PERIOD / 8 / 8);
+    EXPECT_GT(pacer.wake_late, 0);
 }
 
 TEST(FramePacer, WaitOfALateFrameNeitherSleepsNorSpins) {

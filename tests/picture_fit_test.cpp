@@ -49,6 +49,65 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"Tiny_desktop", {0, 0, 600, 400}, OPENBOX, 0, {1, 20, 598, 375}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A size the player gave: kept where it fits, at least the picture, at most the usable area.
+TEST(PictureFitWindowSize, KeptWithinTheDesktopCentred) {
+    struct SizeCase {
+        PictureArea usable;
+        WindowFrame frame;
+        int32_t size_w, size_h;
+        PictureArea want;
+    };
+    const SizeCase cases[] = {
+        {{0, 0, 1920, 1080}, NO_FRAME, 1000, 700, {460, 190, 1000, 700}},
+        {{0, 28, 1366, 740}, OPENBOX, 1000, 730, {183, 48, 1000, 715}}, // the frame's room
+        {{0, 0, 1920, 1080}, NO_FRAME, 500, 400, {640, 300, 640, 480}}, // below the picture
+        {{0, 0, 1366, 768}, NO_FRAME, 3000, 2000, {0, 0, 1366, 768}},   // a larger desktop's
+        {{0, 0, 600, 400}, NO_FRAME, 700, 300, {0, 0, 600, 400}},       // 1x does not fit
+    };
+    for (const SizeCase& c : cases) {
+        EXPECT_EQ(picture_fit_window_size(c.usable, c.frame, 640, 480, c.size_w, c.size_h), c.want)
+            << c.size_w << "x" << c.size_h;
+    }
+}
+
+// Two displays side by side: a window goes where its place is, else to the display it was
+// last on while that one is there, else stays on its own.
+TEST(PictureWindowDisplay, ThePlacesDisplayThenTheRememberedOne) {
+    const PictureArea displays[] = {{0, 0, 1920, 1080}, {1920, -200, 1280, 1024}};
+    struct DisplayCase {
+        bool placed;
+        int32_t x, y, remembered, current, want;
+    };
+    const DisplayCase cases[] = {
+        {true, 2000, 100, 0, 0, 1},   // the place is on the second display
+        {true, 100, 100, 1, 1, 0},    // the place wins over the display remembered
+        {true, 9000, 9000, 1, 0, 1},  // a place on no display: the remembered one
+        {true, 1920, -201, -1, 0, 0}, // just off the second: none, and none remembered
+        {false, 2000, 100, 1, 0, 1},  // no place
+        {false, 0, 0, 2, 1, 1},       // a display that is gone: where the window is
+    };
+    for (const DisplayCase& c : cases) {
+        EXPECT_EQ(picture_window_display(displays, 2, c.placed, c.x, c.y, c.remembered, c.current),
+                  c.want)
+            << c.x << "," << c.y << " remembered " << c.remembered;
+    }
+}
+
+// A scale that did not fit is said in one line, naming what the window is instead.
+TEST(PictureScaleNote, SaysWhatAScaleTooLargeBecame) {
+    const PictureArea full_hd{0, 0, 1920, 1080};
+    char line[160];
+    EXPECT_FALSE(picture_scale_note(640, 480, 2, full_hd, {320, 60, 1280, 960}, line, sizeof line));
+    EXPECT_FALSE(picture_scale_note(640, 480, 0, full_hd, {320, 60, 1280, 960}, line, sizeof line));
+    ASSERT_TRUE(picture_scale_note(640, 480, 3, full_hd, {320, 60, 1280, 960}, line, sizeof line));
+    EXPECT_STREQ(line, "vellanor: scale 3 (1920 x 1440) does not fit the desktop's 1920 x 1080; "
+                       "the window is 1280 x 960 (scale 2)");
+    ASSERT_TRUE(
+        picture_scale_note(640, 480, 1, {0, 0, 600, 400}, {0, 0, 600, 400}, line, sizeof line));
+    EXPECT_STREQ(line, "vellanor: scale 1 (640 x 480) does not fit the desktop's 600 x 400; the "
+                       "window is 600 x 400");
+}
+
 struct PictureCase {
     const char* name;
     int32_t out_w, out_h;

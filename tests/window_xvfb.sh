@@ -20,9 +20,9 @@ printf '0 -\n' >"$work/script"
 
 # Starts the game with these options; $audio is its SDL audio driver (dummy by default). Each
 # start begins from the default settings: what an earlier one saved (Alt+Enter, a resize) is
-# removed first.
+# removed first, unless $keep_config is set.
 start_game() {
-    rm -rf "$work/config"
+    [[ -n "${keep_config:-}" ]] || rm -rf "$work/config"
     (cd "$build" && SDL_AUDIODRIVER="${audio:-dummy}" exec "$game" "$@") >"$work/game.log" 2>&1 &
     game_pid=$!
     window=$(find_window Vellanor "$game_pid") || fail "no Vellanor window: $(cat "$work/game.log")"
@@ -176,6 +176,25 @@ xdotool windowsize --sync "$window" 1280 960 2>/dev/null
 await_geometry 1280x960+320+60 "the window back at 2x"
 shows_picture 1280x960+320+60 "the window back at 2x"
 echo "ok: the window can be resized"
+# The window comes back as the player left it: moved and resized, the game ended and started
+# again, it has that size at that place. (A move alone so soon after Alt+Enter could be the
+# window manager's placing; the resize after it is the player's, and keeps the place too.)
+xdotool windowmove --sync "$window" 200 100 2>/dev/null
+xdotool windowsize --sync "$window" 1000 700 2>/dev/null
+await_geometry 1000x700+200+100 "the window moved and resized to keep"
+await_setting size "1000 700"
+await_setting place "200 100"
+end_program "$game_pid"; game_pid=
+keep_config=1 start_game
+await_geometry 1000x700+200+100 "the window started again"
+shows_picture 933x700+233+100 "the window started again"
+end_program "$game_pid"; game_pid=
+# A scale that does not fit the desktop: the largest that does, and one line says so.
+start_game --scale 3
+await_geometry 1280x960+320+60 "the window of --scale 3"
+told=$(grep -c "scale 3 (1920 x 1440) does not fit the desktop's 1920 x 1080; the window is 1280 x 960 (scale 2)" "$work/game.log")
+[[ "$told" == 1 ]] || fail "--scale 3 was not told in one line: $(cat "$work/game.log")"
+echo "ok: --scale 3 on 1920 x 1080 says it is 2"
 end_program "$game_pid"; game_pid=
 # --window --scale 1: the window at 1x however much room there is, also after full screen.
 start_game --window --scale 1

@@ -3,15 +3,14 @@
 #include "platform/frame_pacer.h"
 #include "platform/sdl/sdl_internal.h"
 
-#include <chrono>
+#include <time.h>
+
+#include <cerrno>
 #include <cstdint>
-#include <thread>
 
 namespace {
 
-// Sleep until this close to the frame's slot, then spin: a sleep can overrun by a few tens of
-// microseconds, a spin this short costs little.
-constexpr int64_t SPIN_BEFORE_DUE_US = 300;
+constexpr int64_t NANOSECONDS = 1000000000;
 
 struct VideoState {
     SDL_Window* window;
@@ -19,8 +18,10 @@ struct VideoState {
     int32_t width, height, depth;
     bool lost;
     SdlPresenter presenter;
-    FramePacer pacer; // on SDL's performance counter
-    FrameStats stats; // VELLANOR_STATS
+    FramePacer pacer;    // on CLOCK_MONOTONIC, in nanoseconds
+    FrameStats stats;    // VELLANOR_STATS
+    PlatformGamma gamma; // the last present's ramp, to show its picture again while paused
+    bool has_gamma;
 };
 
 VideoState& video() {
@@ -32,12 +33,30 @@ int64_t performance_counter(void*) {
     return static_cast<int64_t>(SDL_GetPerformanceCounter());
 }
 
-void sleep_microseconds(void*, int64_t microseconds) {
-    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+// The pacer's clock: CLOCK_MONOTONIC, to whose absolute times clock_nanosleep sleeps on the
+// kernel's high-resolution timers.
+int64_t monotonic_now(void*) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * NANOSECONDS + now.tv_nsec;
+}
+
+void monotonic_sleep_until(void*, int64_t due) {
+    const timespec at{static_cast<time_t>(due / NANOSECONDS), static_cast<long>(due % NANOSECONDS)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
 }
 
 void wait_for_frame_slot(VideoState& v) {
-    frame_pacer_wait(&v.pacer, {performance_counter, sleep_microseconds, nullptr});
+    frame_pacer_wait(&v.pacer, {monotonic_now, monotonic_sleep_until, nullptr});
+}
+
+bool show(VideoState& v, const PlatformImage& picture, const PlatformGamma* gamma) {
+    if (v.gpu.renderer) {
+        return sdl_renderer_present(&v.gpu, &picture, gamma, v.width, v.height,
+                                    sdl_settings().integer_scale);
+    }
+    if (!sdl_mode_size_allowed()) return true;
+    return sdl_present_into(v.presenter, v.window, picture, gamma, sdl_settings().integer_scale);
 }
 
 } // namespace
@@ -69,7 +88,7 @@ bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* 
     }
     const auto frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
     v.pacer =
-        frame_pacer_make(frequency, refresh_rate, SPIN_BEFORE_DUE_US, performance_counter(nullptr));
+        frame_pacer_make(NANOSECONDS, refresh_rate, FRAME_PACER_SPIN_US, monotonic_now(nullptr));
     frame_stats_close(&v.stats);
     v.stats = frame_stats_open(SDL_getenv("VELLANOR_STATS"), frequency);
     SDL_RaiseWindow(v.window);
@@ -95,25 +114,28 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     if (!v.window || !back || !back->pixels) return PLATFORM_PRESENT_FAILED;
     if (v.lost) return PLATFORM_PRESENT_LOST;
     sdl_mode_watch_frame();
-    sdl_host_keys_picture(*back, gamma);
+    sdl_host_keys_picture(*back, gamma); // the game's own picture, without the overlay
     const int64_t began = performance_counter(nullptr);
-    bool shown = true;
-    if (v.gpu.renderer) {
-        shown = sdl_renderer_present(&v.gpu, back, gamma, v.width, v.height,
-                                     sdl_settings().integer_scale);
-    } else if (sdl_mode_size_allowed()) {
-        shown = sdl_present_into(v.presenter, v.window, *back, gamma, sdl_settings().integer_scale);
-    }
+    v.has_gamma = gamma != nullptr;
+    if (gamma) v.gamma = *gamma;
+    const bool shown = show(v, sdl_host_overlay(*back), gamma);
     frame_stats_count(&v.stats, began, performance_counter(nullptr), nullptr);
     wait_for_frame_slot(v);
     return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
 }
 
-// The window is in the background: nothing is shown, but the frame still takes its slot, so the
-// game neither races ahead nor burns a core while the player is away.
+// The window is in the background or paused: the game's picture is not shown, but the frame
+// still takes its slot, so the game neither races ahead nor burns a core while the player is
+// away. Paused, the last picture is shown again under the banner.
 void sdl_frame_skipped() {
     VideoState& v = video();
-    if (v.window) wait_for_frame_slot(v);
+    if (!v.window) return;
+    sdl_mode_watch_frame();
+    if (sdl_host_paused() && !v.lost) {
+        const PlatformImage last = sdl_host_overlay_last();
+        if (last.pixels) show(v, last, v.has_gamma ? &v.gamma : nullptr);
+    }
+    wait_for_frame_slot(v);
 }
 
 bool sdl_display_restore() {

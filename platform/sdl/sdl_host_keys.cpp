@@ -1,6 +1,8 @@
 // The SDL host's own keys at work: pause, mute and volume on the output, screenshots into the
-// player's pictures folder (written on a thread of their own).
+// player's pictures folder (written on a thread of their own), and the overlay that shows the
+// pause and the sound's changes.
 #include "platform/host_keys.h"
+#include "platform/host_overlay.h"
 #include "platform/sdl/sdl_internal.h"
 
 #include <cstdio>
@@ -13,6 +15,7 @@ namespace {
 struct HostKeysState {
     bool paused;
     bool screenshot_wanted; // F12 seen: the next present's picture is saved
+    HostOverlay overlay;
 };
 
 HostKeysState& host() {
@@ -48,6 +51,7 @@ bool sdl_host_key_down(int32_t dik) {
     switch (action) {
     case HOST_KEY_PAUSE:
         host().paused = !host().paused;
+        host_overlay_set_paused(&host().overlay, host().paused);
         return true;
     case HOST_KEY_SCREENSHOT:
         host().screenshot_wanted = true;
@@ -56,6 +60,8 @@ bool sdl_host_key_down(int32_t dik) {
     case HOST_KEY_VOLUME_DOWN:
     case HOST_KEY_VOLUME_UP:
         if (host_key_apply_sound(&settings, action)) {
+            host_overlay_tick(&host().overlay, sdl_host_clock_ms());
+            host_overlay_sound_notice(&host().overlay, sdl_settings(), settings);
             sdl_settings_change(settings);
             sdl_audio_set_gain(host_volume_gain(settings));
         }
@@ -67,6 +73,21 @@ bool sdl_host_key_down(int32_t dik) {
 
 bool sdl_host_paused() {
     return host().paused;
+}
+
+int64_t sdl_host_clock_ms() {
+    return host_overlay_ms(static_cast<int64_t>(SDL_GetPerformanceCounter()),
+                           static_cast<int64_t>(SDL_GetPerformanceFrequency()));
+}
+
+PlatformImage sdl_host_overlay(const PlatformImage& picture) {
+    host_overlay_tick(&host().overlay, sdl_host_clock_ms());
+    return host_overlay_apply(&host().overlay, picture);
+}
+
+PlatformImage sdl_host_overlay_last() {
+    host_overlay_tick(&host().overlay, sdl_host_clock_ms());
+    return host_overlay_apply_last(&host().overlay);
 }
 
 // F12's picture: its pixels copied now, the file written on a thread of its own.

@@ -64,7 +64,8 @@ bool sdl_convert_into(SdlPresenter& p, SDL_Surface* target, const PlatformImage&
 // sdl_window_mode.cpp: the display window's mode, size and place, and the program's icon
 // (sdl_program_icon, given by the start-up; none until then). sdl_mode_open makes the
 // window full screen or in a window as the settings ask; sdl_mode_toggle is Alt+Enter;
-// sdl_mode_watch_frame places a new window again once the window manager tells its frame;
+// sdl_mode_watch_frame (at every frame, shown or skipped) places a new window again once the
+// window manager tells its frame;
 // sdl_mode_size_allowed bounds a window grown past SDL_MAX_WINDOW_SIDE (false: not this frame);
 // sdl_mode_window_event reports the player's resizes and moves to the settings.
 void sdl_program_icon(const uint32_t* pixels, int32_t size);
@@ -77,10 +78,16 @@ void sdl_mode_window_event(const SDL_WindowEvent& event);
 
 // sdl_host_keys.cpp: the host's own keys. sdl_host_key_down acts on a key going down (true
 // when it toggled the pause); sdl_host_keys_picture saves the picture about to be presented
-// when F12 asked for a screenshot.
+// when F12 asked for a screenshot. sdl_host_overlay answers the picture to present for the
+// game's: itself, or a copy with the pause's banner or the sound's notice over it;
+// sdl_host_overlay_last the last one so presented, for the frames skipped while paused (a null
+// `pixels` when there is none).
 bool sdl_host_key_down(int32_t dik);
 bool sdl_host_paused();
 void sdl_host_keys_picture(const PlatformImage& picture, const PlatformGamma* gamma);
+int64_t sdl_host_clock_ms();
+PlatformImage sdl_host_overlay(const PlatformImage& picture);
+PlatformImage sdl_host_overlay_last();
 
 // sdl_display.cpp: the full-screen display, its present and pacing.
 bool sdl_display_open(int32_t width, int32_t height, int32_t depth, const char* title,

@@ -19,8 +19,10 @@ SettingsState& state() {
 bool same_settings(const PlatformSettings& a, const PlatformSettings& b) {
     return a.start_mode == b.start_mode && a.window_scale == b.window_scale &&
            a.window_x == b.window_x && a.window_y == b.window_y &&
-           a.integer_scale == b.integer_scale && a.no_sound == b.no_sound && a.muted == b.muted &&
-           a.volume == b.volume && a.extra_keys == b.extra_keys &&
+           a.window_width == b.window_width && a.window_height == b.window_height &&
+           a.window_display == b.window_display && a.integer_scale == b.integer_scale &&
+           a.no_sound == b.no_sound && a.muted == b.muted && a.volume == b.volume &&
+           a.extra_keys == b.extra_keys &&
            std::memcmp(a.arrow_keys, b.arrow_keys, sizeof a.arrow_keys) == 0;
 }
 

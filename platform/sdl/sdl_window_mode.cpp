@@ -1,18 +1,20 @@
 // The display window's mode and place: full screen, or a window that fits the desktop (its size
-// from the settings, never below 640 x 480 nor above what SDL can allocate), Alt+Enter between.
+// from the settings, never below 640 x 480 nor above what SDL can allocate), Alt+Enter between;
+// on the display, at the place and of the size the player last gave it.
 #include "platform/sdl/sdl_internal.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
 // When SDL cannot tell the desktop's size, it is taken as this many times the picture's.
 constexpr int32_t FALLBACK_FACTOR = 2;
-// How many presents after a switch to a window its frame is watched for: the window manager
-// tells the frame's size only once the window is mapped with it, and the window is then placed
-// again so that frame and all fit the desktop.
-constexpr int32_t FRAME_WATCH_PRESENTS = 120;
+// How long after a switch to a window its frame is watched for, by SDL's clock: the window
+// manager tells the frame's size only once the window is mapped with it, and the window is then
+// placed again so that frame and all fit the desktop.
+constexpr uint64_t FRAME_WATCH_MS = 2000;
 
 struct ModeState {
     SDL_Window* window;
@@ -20,10 +22,11 @@ struct ModeState {
     bool fullscreen;
     WindowFrame frame;           // the window manager's frame as last seen, 0 without one
     WindowFrame placed_with;     // the frame SDL knew of when it placed the window
-    int32_t frame_watch;         // presents left to watch for the frame
+    uint64_t frame_watch_until;  // SDL_GetTicks64 until which the frame is watched; 0: not
     PictureArea placed_at;       // where the game itself last put the window
     const uint32_t* icon_pixels; // the program's icon, ARGB, icon_size squared; null: none
     int32_t icon_size;
+    bool scale_told; // a scale too large for the desktop was said once already
 };
 
 ModeState& mode() {
@@ -48,11 +51,43 @@ int window_display(SDL_Window* window) {
     return display < 0 ? 0 : display;
 }
 
-// The desktop's area that windows may use (less panels and docks), of the window's display.
-PictureArea usable_area(const ModeState& m) {
+bool watching_frame(const ModeState& m) {
+    return m.frame_watch_until != 0 && SDL_GetTicks64() < m.frame_watch_until;
+}
+
+bool has_place(const PlatformSettings& settings) {
+    return settings.window_x != PLATFORM_NO_PLACE && settings.window_y != PLATFORM_NO_PLACE;
+}
+
+constexpr int32_t MAX_DISPLAYS = 16;
+
+// The display the window goes to: the one its remembered place is on, else the remembered
+// display while it is there, else the one the window is on.
+int chosen_display(const ModeState& m) {
+    const PlatformSettings& settings = sdl_settings();
+    PictureArea displays[MAX_DISPLAYS];
+    const int32_t count = std::clamp(SDL_GetNumVideoDisplays(), 0, MAX_DISPLAYS);
+    for (int32_t i = 0; i < count; ++i) {
+        SDL_Rect b{};
+        if (SDL_GetDisplayBounds(i, &b) != 0) b = {};
+        displays[i] = {b.x, b.y, b.w, b.h};
+    }
+    return picture_window_display(displays, count, has_place(settings), settings.window_x,
+                                  settings.window_y, settings.window_display,
+                                  window_display(m.window));
+}
+
+// Whether the settings' place lies on that display.
+bool place_on(int display, const PlatformSettings& settings) {
+    SDL_Rect b{};
+    return has_place(settings) && SDL_GetDisplayBounds(display, &b) == 0 &&
+           picture_area_holds({b.x, b.y, b.w, b.h}, settings.window_x, settings.window_y);
+}
+
+// The desktop's area that windows may use (less panels and docks), of that display.
+PictureArea usable_area(const ModeState& m, int display) {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(window_display(m.window), &usable) != 0 || usable.w <= 0 ||
-        usable.h <= 0) {
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
         usable = {0, 0, m.width * FALLBACK_FACTOR, m.height * FALLBACK_FACTOR};
     }
     return {usable.x, usable.y, usable.w, usable.h};
@@ -66,17 +101,37 @@ void bound_window(const ModeState& m, const PictureArea& usable) {
     SDL_SetWindowMaximumSize(m.window, SDL_MAX_WINDOW_SIDE, SDL_MAX_WINDOW_SIDE);
 }
 
-// Sizes and places the window at the largest whole multiple of the picture that fits the
-// usable area (at most the settings' scale), frame included, at the settings' place when it
-// has one. SDL places the client area and leaves room for the frame it knows of; a frame it
-// does not know yet is reckoned as the last one seen.
+// A scale asked for that does not fit the desktop: one line says what was chosen instead.
+void tell_scale(ModeState& m, const PlatformSettings& settings, const PictureArea& usable,
+                const PictureArea& at) {
+    char line[160];
+    if (m.scale_told || settings.window_width > 0 ||
+        !picture_scale_note(m.width, m.height, settings.window_scale, usable, at, line,
+                            sizeof line)) {
+        return;
+    }
+    m.scale_told = true;
+    std::fprintf(stderr, "%s\n", line);
+}
+
+// Sizes and places the window: at the size the player last gave it, else at the largest whole
+// multiple of the picture that fits the usable area (at most the settings' scale), frame
+// included, within the usable area; at the settings' place when it has one on the display,
+// else centred on the display chosen. SDL places the client area and leaves room for the frame
+// it knows of; a frame it does not know yet is reckoned as the last one seen.
 void place_window(ModeState& m) {
     const WindowFrame reported = reported_frame(m.window);
     if (!same_frame(reported, {0, 0, 0, 0})) m.frame = reported;
     const PlatformSettings& settings = sdl_settings();
-    const PictureArea usable = usable_area(m);
-    PictureArea at = picture_fit_window(usable, m.frame, m.width, m.height, settings.window_scale);
-    if (settings.window_x != PLATFORM_NO_PLACE && settings.window_y != PLATFORM_NO_PLACE) {
+    const int display = chosen_display(m);
+    const PictureArea usable = usable_area(m, display);
+    PictureArea at =
+        settings.window_width > 0 && settings.window_height > 0
+            ? picture_fit_window_size(usable, m.frame, m.width, m.height, settings.window_width,
+                                      settings.window_height)
+            : picture_fit_window(usable, m.frame, m.width, m.height, settings.window_scale);
+    tell_scale(m, settings, usable, at);
+    if (place_on(display, settings)) {
         at.x =
             std::clamp(settings.window_x, usable.x, std::max(usable.x, usable.x + usable.w - at.w));
         at.y =
@@ -95,7 +150,7 @@ void enter_window(ModeState& m) {
     SDL_SetWindowResizable(m.window, SDL_TRUE);
     m.fullscreen = false;
     place_window(m);
-    m.frame_watch = FRAME_WATCH_PRESENTS;
+    m.frame_watch_until = SDL_GetTicks64() + FRAME_WATCH_MS;
 }
 
 // The window is first made the size of the desktop and put at its corner: where no window
@@ -111,7 +166,7 @@ void enter_fullscreen(ModeState& m) {
     }
     SDL_SetWindowFullscreen(m.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     m.fullscreen = true;
-    m.frame_watch = 0;
+    m.frame_watch_until = 0;
 }
 
 // The program's icon for the window manager's title bar and task switcher, when it gave one.
@@ -137,10 +192,10 @@ void report_mode(const ModeState& m) {
     sdl_settings_change(now);
 }
 
-// The player resized or moved the window: its scale (the whole multiple that fits in it) or its
-// place becomes the settings'. A size or place that is the game's own placing is not the
-// player's, nor is a move while the window manager is still placing a new window (its frame
-// watched).
+// The player resized or moved the window: its size and scale (the whole multiple that fits in
+// it), or its place and display, become the settings'. A size or place that is the game's own
+// placing is not the player's, nor is a move while the window manager is still placing a new
+// window (its frame watched).
 void report_window(const ModeState& m, uint8_t event) {
     if (m.fullscreen) return;
     int x = 0, y = 0, w = 0, h = 0;
@@ -149,11 +204,18 @@ void report_window(const ModeState& m, uint8_t event) {
     PlatformSettings now = sdl_settings();
     if (event == SDL_WINDOWEVENT_SIZE_CHANGED && (w != m.placed_at.w || h != m.placed_at.h)) {
         now.window_scale = std::clamp(std::min(w / m.width, h / m.height), 1, PLATFORM_SCALE_MAX);
+        now.window_width = w;
+        now.window_height = h;
+        // Where the window is now too: it is no longer the one the game centred.
+        now.window_x = x;
+        now.window_y = y;
+        now.window_display = window_display(m.window);
     }
-    if (event == SDL_WINDOWEVENT_MOVED && m.frame_watch == 0 &&
+    if (event == SDL_WINDOWEVENT_MOVED && !watching_frame(m) &&
         (x != m.placed_at.x || y != m.placed_at.y)) {
         now.window_x = x;
         now.window_y = y;
+        now.window_display = window_display(m.window);
     }
     sdl_settings_change(now);
 }
@@ -172,17 +234,23 @@ SDL_Window* sdl_mode_open(const char* title, int32_t width, int32_t height) {
     m = ModeState{};
     m.icon_pixels = kept.icon_pixels;
     m.icon_size = kept.icon_size;
+    m.scale_told = kept.scale_told;
     m.width = width;
     m.height = height;
+    // On the display chosen, full screen or not: the window is made at its corner.
+    const int display = chosen_display(m);
+    SDL_Rect bounds{};
     SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) bounds = {};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
         desktop.w = width * FALLBACK_FACTOR;
         desktop.h = height * FALLBACK_FACTOR;
     }
     const bool windowed = starts_windowed(sdl_settings());
     const uint32_t flags = windowed ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN
                                     : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    m.window = SDL_CreateWindow(title ? title : "", 0, 0, std::min(desktop.w, SDL_MAX_WINDOW_SIDE),
+    m.window = SDL_CreateWindow(title ? title : "", bounds.x, bounds.y,
+                                std::min(desktop.w, SDL_MAX_WINDOW_SIDE),
                                 std::min(desktop.h, SDL_MAX_WINDOW_SIDE), flags);
     if (!m.window) return nullptr;
     set_icon(m);
@@ -191,7 +259,7 @@ SDL_Window* sdl_mode_open(const char* title, int32_t width, int32_t height) {
     if (windowed) {
         place_window(m);
         SDL_ShowWindow(m.window);
-        m.frame_watch = FRAME_WATCH_PRESENTS;
+        m.frame_watch_until = SDL_GetTicks64() + FRAME_WATCH_MS;
     }
     return m.window;
 }
@@ -216,11 +284,10 @@ void sdl_mode_toggle() {
 // Once the window manager has told the frame (or another one), the window is placed again.
 void sdl_mode_watch_frame() {
     ModeState& m = mode();
-    if (!m.window || m.frame_watch <= 0 || m.fullscreen) return;
-    --m.frame_watch;
+    if (!m.window || !watching_frame(m) || m.fullscreen) return;
     if (!same_frame(reported_frame(m.window), m.placed_with)) {
         place_window(m);
-        m.frame_watch = 0;
+        m.frame_watch_until = 0;
     }
 }
 

@@ -6,14 +6,20 @@
 namespace {
 
 constexpr const char* DISPLAY_CLASS = "DirectXClass";
-// Sleep's wake-ups come about a millisecond apart: the last one before a due time is spun.
-constexpr int64_t SPIN_BEFORE_DUE_US = 1000;
 
 struct DisplayKeys {
     bool toggle_held; // Return was down with Alt at the last look
 };
 
 DisplayKeys display_keys{};
+
+// The last present's gamma ramp, to show its picture again while paused.
+struct LastGamma {
+    PlatformGamma ramp;
+    bool given;
+};
+
+LastGamma last_gamma{};
 
 // Alt+Enter, Alt+F4 and the host's keys from the keyboard device: the window takes no keyboard
 // messages.
@@ -32,15 +38,13 @@ int64_t pacer_counter(void*) {
     return win32_counter();
 }
 
-// Whole milliseconds (timeBeginPeriod(1) makes Sleep that fine); under one, Sleep(0) gives the
-// processor up until the pacer's spin takes over.
-void pacer_sleep(void*, int64_t microseconds) {
-    Sleep(static_cast<DWORD>(microseconds / 1000));
+void pacer_sleep_until(void*, int64_t counter) {
+    win32_sleep_until(counter);
 }
 
 // Waits for the frame's slot when the present came back sooner than the display's period.
 void pace_frame() {
-    frame_pacer_wait(&win32_display().pacer, {pacer_counter, pacer_sleep, nullptr});
+    frame_pacer_wait(&win32_display().pacer, {pacer_counter, pacer_sleep_until, nullptr});
 }
 
 void display_reset() {
@@ -113,7 +117,7 @@ bool win32_display_open(int32_t width, int32_t height, int32_t depth, const char
     }
     SetForegroundWindow(d.window);
     d.pacer =
-        frame_pacer_make(win32_frequency(), refresh_rate, SPIN_BEFORE_DUE_US, win32_counter());
+        frame_pacer_make(win32_frequency(), refresh_rate, FRAME_PACER_SPIN_US, win32_counter());
     win32_input_attach(d.window);
     return true;
 }
@@ -136,10 +140,13 @@ PlatformWindow* win32_display_window() {
 int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma) {
     Win32Display& d = win32_display();
     if (!d.window || !back) return PLATFORM_PRESENT_FAILED;
-    check_system_keys(back, gamma);
+    check_system_keys(back, gamma); // a screenshot is of the game's own picture
+    last_gamma.given = gamma != nullptr;
+    if (gamma) last_gamma.ramp = *gamma;
+    const PlatformImage shown = win32_host_overlay(*back);
     if (d.windowed) {
-        win32_window_mode_present(*back, gamma);
-        win32_loss_presented(back, gamma);
+        win32_window_mode_present(shown, gamma);
+        win32_loss_presented(&shown, gamma);
         pace_frame();
         return PLATFORM_PRESENT_OK;
     }
@@ -147,16 +154,28 @@ int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma) {
         win32_loss_presented(nullptr, gamma);
         return PLATFORM_PRESENT_LOST;
     }
-    const int32_t result = win32_full_screen_present(*back, gamma);
-    win32_loss_presented(result == PLATFORM_PRESENT_OK ? back : nullptr, gamma);
+    const int32_t result = win32_full_screen_present(shown, gamma);
+    win32_loss_presented(result == PLATFORM_PRESENT_OK ? &shown : nullptr, gamma);
     pace_frame();
     return result;
 }
 
+// Paused (and the window active), the last picture is shown again under the banner; in the
+// background nothing is shown.
 void win32_frame_skipped() {
+    Win32Display& d = win32_display();
     if (win32_host_paused()) {
         win32_input_update();
         win32_host_keys_check(nullptr, nullptr);
+    }
+    if (win32_host_paused() && d.window && d.active) {
+        const PlatformImage last = win32_host_overlay_last();
+        const PlatformGamma* gamma = last_gamma.given ? &last_gamma.ramp : nullptr;
+        if (last.pixels && d.windowed) {
+            win32_window_mode_present(last, gamma);
+        } else if (last.pixels && !d.lost && d.back) {
+            win32_full_screen_present(last, gamma);
+        }
     }
     win32_loss_presented(nullptr, nullptr);
     pace_frame(); // in the background the game keeps the display's rate, without spinning

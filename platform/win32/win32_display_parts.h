@@ -58,12 +58,18 @@ void win32_window_mode_toggle();
 void win32_window_mode_explain();
 // The display window's messages that only the window mode answers.
 void win32_window_mode_min_size(MINMAXINFO* limits);
-void win32_window_mode_placed(); // the player moved or sized the window
+void win32_window_mode_placed(); // the window moved or changed size: the player's is kept
+void win32_window_mode_sizing(bool sizing); // the system's move or size loop began or ended
 
 // --- the host's own keys (win32_host_keys.cpp) ---
 // Acts on the keys gone down since the last look (after win32_input_update); `back` is the
 // picture being presented (null for a skipped frame).
 void win32_host_keys_check(const PlatformImage* back, const PlatformGamma* gamma);
+// The picture to present for the game's `picture`: itself, or a copy with the pause's banner or
+// the sound's notice over it; win32_host_overlay_last the last one so presented, for the frames
+// skipped while paused (a null `pixels` when there is none).
+PlatformImage win32_host_overlay(const PlatformImage& picture);
+PlatformImage win32_host_overlay_last();
 
 // Tells the start-up that the player changed the settings (win32_display.cpp).
 void win32_settings_changed();

@@ -1,7 +1,9 @@
 // The host's own keys on Windows: M mutes, - and = set the volume, P or Pause pauses the game as
 // a focus loss does, F12 saves the presented picture in the Pictures folder. Seen on the keyboard
-// device's key events at each present, and at each skipped frame so that a pause can end.
+// device's key events at each present, and at each skipped frame so that a pause can end. The
+// overlay shows the pause and the sound's changes over the picture presented.
 #include "platform/host_keys.h"
+#include "platform/host_overlay.h"
 #include "platform/utf8_path.h"
 #include "platform/win32/win32_audio.h"
 #include "platform/win32/win32_display_parts.h"
@@ -15,9 +17,14 @@ namespace {
 
 struct HostKeys {
     bool paused;
+    HostOverlay overlay;
 };
 
-HostKeys host{false};
+HostKeys host{};
+
+void tick() {
+    host_overlay_tick(&host.overlay, host_overlay_ms(win32_counter(), win32_frequency()));
+}
 
 // The Pictures folder in UTF-8, read by its wide name whatever the code page.
 std::string pictures_folder() {
@@ -49,6 +56,7 @@ void save_screenshot(const PlatformImage* back, const PlatformGamma* gamma) {
 void set_paused(bool paused) {
     Win32Display& d = win32_display();
     host.paused = paused;
+    host_overlay_set_paused(&host.overlay, paused);
     if (paused) {
         ++d.focus_losses;
         win32_queue_event(PLATFORM_EVENT_FOCUS_LOST);
@@ -62,11 +70,15 @@ void act(HostKeyAction action, const PlatformImage* back, const PlatformGamma* g
     switch (action) {
     case HOST_KEY_MUTE:
     case HOST_KEY_VOLUME_DOWN:
-    case HOST_KEY_VOLUME_UP:
+    case HOST_KEY_VOLUME_UP: {
+        const PlatformSettings before = d.settings;
         if (!host_key_apply_sound(&d.settings, action)) return;
+        tick();
+        host_overlay_sound_notice(&host.overlay, before, d.settings);
         win32_host_sound_settings();
         win32_settings_changed();
         return;
+    }
     case HOST_KEY_PAUSE:
         set_paused(!host.paused);
         return;
@@ -87,6 +99,16 @@ void win32_host_keys_check(const PlatformImage* back, const PlatformGamma* gamma
     for (int32_t k = 1; k < PLATFORM_KEY_COUNT; ++k) {
         if (presses[k]) act(host_key_action(settings, k), back, gamma);
     }
+}
+
+PlatformImage win32_host_overlay(const PlatformImage& picture) {
+    tick();
+    return host_overlay_apply(&host.overlay, picture);
+}
+
+PlatformImage win32_host_overlay_last() {
+    tick();
+    return host_overlay_apply_last(&host.overlay);
 }
 
 bool win32_host_paused() {

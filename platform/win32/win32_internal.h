@@ -42,6 +42,9 @@ Win32Display& win32_display();
 // Counter and frequency (QueryPerformanceCounter/Frequency).
 int64_t win32_counter();
 int64_t win32_frequency();
+// Sleeps until the counter reads `counter`, on a high-resolution waitable timer where the system
+// has one (else a plain one at a 1 ms timer period): it wakes late by the timer's resolution.
+void win32_sleep_until(int64_t counter);
 
 // The keyboard device (DirectInput 7), attached to `window`.
 bool win32_input_attach(HWND window);

@@ -37,11 +37,17 @@ LRESULT CALLBACK win32_display_proc(HWND window, UINT message, WPARAM wparam, LP
     case WM_GETMINMAXINFO:
         win32_window_mode_min_size(reinterpret_cast<MINMAXINFO*>(lparam));
         return 0;
+    case WM_ENTERSIZEMOVE:
+        win32_window_mode_sizing(true);
+        return 0;
     case WM_EXITSIZEMOVE:
-        win32_window_mode_placed();
+        win32_window_mode_sizing(false);
         return 0;
     case WM_SIZE:
-        if (wparam == SIZE_MAXIMIZED) win32_window_mode_placed();
+        if (wparam != SIZE_MINIMIZED) win32_window_mode_placed();
+        break;
+    case WM_MOVE:
+        win32_window_mode_placed();
         break;
     default:
         break;

@@ -9,8 +9,27 @@
 
 namespace {
 
+// CreateWaitableTimerExW's flag for a timer on the system's high-resolution timers (Windows 10
+// 1803 and later); MinGW-w64's headers do not name it yet.
+constexpr DWORD HIGH_RESOLUTION_TIMER = 0x00000002;
+
+// The waits' timer: a high-resolution one where the system makes it; else a plain one, with the
+// system's timer period set to 1 ms so that it (and Sleep) wakes within about a millisecond.
+HANDLE make_wait_timer() {
+    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, HIGH_RESOLUTION_TIMER,
+                                          TIMER_MODIFY_STATE | SYNCHRONIZE);
+    if (timer) return timer;
+    timeBeginPeriod(1);
+    return CreateWaitableTimerW(nullptr, FALSE, nullptr);
+}
+
+HANDLE wait_timer() {
+    static const HANDLE timer = make_wait_timer();
+    return timer;
+}
+
 bool win32_init() {
-    timeBeginPeriod(1); // Sleep(1) sleeps about 1 ms, for the frame pacing
+    wait_timer();
     return true;
 }
 
@@ -19,7 +38,11 @@ int32_t win32_message_box(const char* caption, int32_t flags, const char* text) 
 }
 
 void win32_sleep_ms(int32_t milliseconds) {
-    Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+    if (milliseconds <= 0) {
+        Sleep(0);
+        return;
+    }
+    win32_sleep_until(win32_counter() + milliseconds * win32_frequency() / 1000);
 }
 
 bool win32_has_focus() {
@@ -51,6 +74,21 @@ int64_t win32_frequency() {
     LARGE_INTEGER frequency;
     if (!QueryPerformanceFrequency(&frequency)) return 0;
     return frequency.QuadPart;
+}
+
+void win32_sleep_until(int64_t counter) {
+    const int64_t left = counter - win32_counter();
+    const int64_t frequency = win32_frequency();
+    if (left <= 0 || frequency <= 0) return;
+    // A relative due time, in 100 ns units: the counter and the system time may drift apart.
+    LARGE_INTEGER due;
+    due.QuadPart = -(left / frequency * 10000000 + left % frequency * 10000000 / frequency);
+    const HANDLE timer = wait_timer();
+    if (due.QuadPart < 0 && timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+        WaitForSingleObject(timer, INFINITE);
+    } else {
+        Sleep(static_cast<DWORD>(left * 1000 / frequency));
+    }
 }
 
 extern const Platform win32_platform = {

@@ -2,12 +2,14 @@
 // resizable and maximisable, sized and placed to fit the desktop's work area, the picture in the
 // largest box of its shape in the client area (sharp bilinear; whole multiples with
 // integer_scale) with black around; Alt+Enter between it and the exclusive full-screen mode.
+// The window comes back on the monitor, at the place and of the size the player last gave it.
 #include "platform/frame_diff.h"
 #include "platform/picture_fit.h"
 #include "platform/picture_scale.h"
 #include "platform/win32/win32_display_parts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -116,14 +118,77 @@ void show_picture(const PlatformImage& back, const PlatformGamma* gamma, RECT de
     }
 }
 
-RECT work_area() { // of the monitor the display window is on
+// The game's own placing of the window, so that the messages it brings are not taken for the
+// player's; and whether the player is in the middle of a move or resize.
+struct Placing {
+    bool placing; // inside the game's own SetWindowPos
+    bool sizing;  // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
+    RECT placed;  // the outer rectangle the game last gave the window
+    bool told;    // a scale that does not fit was said once already
+};
+
+Placing placing{};
+
+constexpr int32_t MONITORS_KEPT = 16;
+
+struct Monitors {
+    HMONITOR handle[MONITORS_KEPT];
+    PictureArea bounds[MONITORS_KEPT];
+    RECT work[MONITORS_KEPT];
+    int32_t count;
+};
+
+BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto* list = reinterpret_cast<Monitors*>(data);
     MONITORINFO info{};
     info.cbSize = sizeof info;
+    if (list->count >= MONITORS_KEPT || !GetMonitorInfoA(monitor, &info)) return TRUE;
+    const RECT& b = info.rcMonitor;
+    list->handle[list->count] = monitor;
+    list->bounds[list->count] = {b.left, b.top, b.right - b.left, b.bottom - b.top};
+    list->work[list->count] = info.rcWork;
+    ++list->count;
+    return TRUE;
+}
+
+// The monitors in the system's order: the numbers the settings keep.
+Monitors monitors() {
+    Monitors list{};
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+// The number of the monitor the display window is on; 0 when it is none of the list.
+int32_t current_monitor(const Monitors& list) {
     HMONITOR monitor = MonitorFromWindow(win32_display().window, MONITOR_DEFAULTTOPRIMARY);
-    if (monitor && GetMonitorInfoA(monitor, &info)) return info.rcWork;
+    for (int32_t i = 0; i < list.count; ++i) {
+        if (list.handle[i] == monitor) return i;
+    }
+    return 0;
+}
+
+bool has_place(const PlatformSettings& s) {
+    return s.window_x != PLATFORM_NO_PLACE && s.window_y != PLATFORM_NO_PLACE;
+}
+
+// The monitor the window goes to (the one its client area's corner is on at its place, else
+// the one it was last on, else the one it is on).
+int32_t chosen_monitor(const Monitors& list, const WindowFrame& f) {
+    const PlatformSettings& s = win32_display().settings;
+    return picture_window_display(list.bounds, list.count, has_place(s), s.window_x + f.left,
+                                  s.window_y + f.top, s.window_display, current_monitor(list));
+}
+
+RECT work_area_of(const Monitors& list, int32_t monitor) {
+    if (monitor >= 0 && monitor < list.count) return list.work[monitor];
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     return area;
+}
+
+RECT work_area() { // of the monitor the display window is on
+    const Monitors list = monitors();
+    return work_area_of(list, current_monitor(list));
 }
 
 WindowFrame window_frame() {
@@ -132,20 +197,41 @@ WindowFrame window_frame() {
     return {-r.top, -r.left, r.bottom, r.right};
 }
 
-// The window's outer rectangle: the client area that fits the work area at the chosen scale,
-// centred, or moved to the remembered place as far as the work area allows.
+// A scale asked for that does not fit the work area: one line on stderr says what was chosen.
+void tell_scale(const PictureArea& usable, const PictureArea& client) {
+    const Win32Display& d = win32_display();
+    char line[160];
+    if (placing.told || d.settings.window_width > 0 ||
+        !picture_scale_note(d.width, d.height, d.settings.window_scale, usable, client, line,
+                            sizeof line)) {
+        return;
+    }
+    placing.told = true;
+    std::fprintf(stderr, "%s\n", line);
+}
+
+// The window's outer rectangle: the client area of the size the player last gave it, else the
+// one that fits the work area at the chosen scale, on the monitor chosen, centred, or moved to
+// the remembered place (when that is on the monitor) as far as the work area allows.
 RECT window_place() {
     const Win32Display& d = win32_display();
-    const RECT work = work_area();
+    const Monitors list = monitors();
     const WindowFrame f = window_frame();
+    const int32_t monitor = chosen_monitor(list, f);
+    const RECT work = work_area_of(list, monitor);
     const PictureArea usable{work.left, work.top, work.right - work.left, work.bottom - work.top};
     const PictureArea client =
-        picture_fit_window(usable, f, d.width, d.height, d.settings.window_scale);
+        d.settings.window_width > 0 && d.settings.window_height > 0
+            ? picture_fit_window_size(usable, f, d.width, d.height, d.settings.window_width,
+                                      d.settings.window_height)
+            : picture_fit_window(usable, f, d.width, d.height, d.settings.window_scale);
+    tell_scale(usable, client);
     RECT outer{client.x - f.left, client.y - f.top, client.x + client.w + f.right,
                client.y + client.h + f.bottom};
-    if (d.settings.window_x == PLATFORM_NO_PLACE || d.settings.window_y == PLATFORM_NO_PLACE) {
-        return outer;
-    }
+    const bool on_monitor = monitor >= 0 && monitor < list.count &&
+                            picture_area_holds(list.bounds[monitor], d.settings.window_x + f.left,
+                                               d.settings.window_y + f.top);
+    if (!has_place(d.settings) || !on_monitor) return outer;
     const LONG w = outer.right - outer.left, h = outer.bottom - outer.top;
     const LONG x =
         std::clamp<LONG>(d.settings.window_x, work.left, std::max(work.left, work.right - w));
@@ -187,9 +273,12 @@ bool win32_window_mode_enter() {
     set_cursor_hidden(false);
     SetWindowLongPtrA(d.window, GWL_STYLE, static_cast<LONG_PTR>(WINDOW_STYLE | WS_VISIBLE));
     const RECT outer = window_place();
+    placing.placing = true;
     SetWindowPos(d.window, HWND_NOTOPMOST, outer.left, outer.top, outer.right - outer.left,
                  outer.bottom - outer.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     ShowWindow(d.window, SW_SHOWNORMAL);
+    placing.placing = false;
+    GetWindowRect(d.window, &placing.placed);
     d.windowed = win32_blit_make(win32_blit_target(), d.window, d.width, d.height, d.depth);
     return d.windowed;
 }
@@ -261,15 +350,36 @@ void win32_window_mode_min_size(MINMAXINFO* limits) {
     limits->ptMinTrackSize.y = std::min<LONG>(d.height + f.top + f.bottom, work.bottom - work.top);
 }
 
+void win32_window_mode_sizing(bool sizing) {
+    placing.sizing = sizing;
+    if (!sizing) win32_window_mode_placed();
+}
+
+// The window moved or sized, by the player through the system's own loop (reported at its end)
+// or from outside it (a window manager under Wine, another program): its place, size, scale and
+// monitor become the settings'. What the game itself placed is not the player's.
 void win32_window_mode_placed() {
     Win32Display& d = win32_display();
     RECT outer, client;
-    if (!d.windowed || !GetWindowRect(d.window, &outer) || !GetClientRect(d.window, &client)) {
+    if (!d.windowed || placing.placing || placing.sizing || IsIconic(d.window) ||
+        !GetWindowRect(d.window, &outer) || !GetClientRect(d.window, &client) ||
+        client.right <= 0 || client.bottom <= 0) {
         return;
     }
-    d.settings.window_x = outer.left;
-    d.settings.window_y = outer.top;
-    d.settings.window_scale = std::clamp<int32_t>(
-        std::min(client.right / d.width, client.bottom / d.height), 1, PLATFORM_SCALE_MAX);
+    if (EqualRect(&outer, &placing.placed)) return;
+    PlatformSettings& s = d.settings;
+    const PlatformSettings before = s;
+    s.window_x = outer.left;
+    s.window_y = outer.top;
+    s.window_width = client.right;
+    s.window_height = client.bottom;
+    s.window_scale = std::clamp<int32_t>(std::min(client.right / d.width, client.bottom / d.height),
+                                         1, PLATFORM_SCALE_MAX);
+    s.window_display = current_monitor(monitors());
+    if (s.window_x == before.window_x && s.window_y == before.window_y &&
+        s.window_width == before.window_width && s.window_height == before.window_height &&
+        s.window_scale == before.window_scale && s.window_display == before.window_display) {
+        return;
+    }
     win32_settings_changed();
 }

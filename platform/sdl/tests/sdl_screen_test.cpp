@@ -328,6 +328,71 @@ TEST_F(ScreenSdl, HostKeysPauseMuteSaveAndSteer) {
     platform()->configure(nullptr, nullptr);
 }
 
+// Paused, the picture presented shows the banner over the last frame, and a mute shows its
+// notice, on both present paths; the game's own back buffer never holds either.
+TEST_F(ScreenSdl, PauseBannerAndSoundNoticeShowOverThePresentedPictureOnly) {
+    const uint32_t blue = 0x0000FF;
+    for (const char* driver : {static_cast<const char*>(nullptr), "opengl"}) {
+        SCOPED_TRACE(driver ? driver : "default");
+        if (driver) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+        } else {
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        }
+        PlatformSettings settings = platform_default_settings();
+        platform()->configure(&settings, nullptr);
+        ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
+        screen_clear(0, 0, 255);
+        screen_flip();
+        auto shown_at = [](int32_t x, int32_t y) {
+            const Output out = read_output();
+            return source_pixel(out, shown_picture(out), x, y);
+        };
+        auto lettering_in_row = [](int32_t y) {
+            const Output out = read_output();
+            const Shown shown = shown_picture(out);
+            int32_t count = 0;
+            for (int32_t x = 0; x < W; x += 2) {
+                const uint32_t v = source_pixel(out, shown, x, y);
+                count += v != 0x0000FFu && v != 0xDEADBEEF && (v & 0xFFFF00) != 0 ? 1 : 0;
+            }
+            return count;
+        };
+        EXPECT_EQ(shown_at(0, H / 2), blue);
+
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
+        push_key(SDL_KEYUP, SDL_SCANCODE_P);
+        screen_clear(255, 0, 0); // drawn while paused: never shown
+        screen_flip();
+        ASSERT_EQ(screen_active(), 0);
+        EXPECT_EQ(shown_at(0, 0), blue) << "the last frame, above the banner";
+        EXPECT_NE(shown_at(0, H / 2), blue) << "the band darkens the picture";
+        EXPECT_GT(lettering_in_row(H / 2 - 10), 10) << "PAUSED in it";
+        EXPECT_EQ(get(back(), 0, H / 2), packed(16, 0xFF0000)) << "the game's frame is its own";
+
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
+        push_key(SDL_KEYUP, SDL_SCANCODE_P);
+        screen_clear(0, 0, 255);
+        screen_flip();
+        ASSERT_EQ(screen_active(), 1);
+        EXPECT_EQ(shown_at(0, H / 2), blue) << "the banner is gone";
+        EXPECT_EQ(lettering_in_row(H / 2 - 10), 0);
+
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_M);
+        push_key(SDL_KEYUP, SDL_SCANCODE_M);
+        screen_flip();
+        EXPECT_NE(shown_at(W / 2, H / 12 + 2), blue) << "SOUND OFF's box";
+        EXPECT_EQ(shown_at(W / 2, H / 2), blue);
+        EXPECT_EQ(get(back(), W / 2, H / 12 + 2), packed(16, blue));
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_M); // sound on again for the next run
+        push_key(SDL_KEYUP, SDL_SCANCODE_M);
+        screen_flip();
+        screen_close();
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    platform()->configure(nullptr, nullptr);
+}
+
 TEST_F(ScreenSdl, DeviceResetIsALostDisplay) {
     ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
     const std::string path = write_bmp("sdl_reset", Bmp{1, 1, 24, {0xFFFFFF}});

@@ -23,7 +23,7 @@ var VellanorPage = (function () {
   const MUTED_SETTING = 'vellanor.muted';
   const VOLUME_SETTING = 'vellanor.volume';
   const ARROW_NAMES = ['Up', 'Left', 'Right', 'Down'];
-  const PAUSED_TEXT = 'Paused: press P to go on';
+  const NOTICE_MS = 1500; // how long the sound's notice shows, by the page's clock
   // The gamepad's standard mapping as the desktop's: the D-pad and left stick steer, A and
   // Start are Space, B and Back are Escape. The stick counts beyond PRESS, let go within RELEASE.
   const PAD_BUTTONS = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
@@ -86,6 +86,8 @@ var VellanorPage = (function () {
     dataIndex: new Map(), // a data file's name -> its place in dataFiles
     settings: { whole: false, silent: false }, // the player's, from the host's configure
     host: { muted: false, volume: 0, paused: false }, // as the host last said
+    noticeTimer: 0, // hides the sound's notice
+    lastNotice: '', // the words of the last notice shown, for the tests
     steering: -1, // the direction whose key the steering card waits for
     screenshots: 0, // screenshots offered so far
     output: [],
@@ -468,6 +470,13 @@ var VellanorPage = (function () {
     page.canvas.style.height = cssH + 'px';
     page.canvas.style.left = left + 'px';
     page.canvas.style.top = top + 'px';
+    // The banner and the notice over the picture, sized with it (1em: a 30th of its height).
+    const overlay = element('overlay');
+    overlay.style.left = left + 'px';
+    overlay.style.top = top + 'px';
+    overlay.style.width = cssW + 'px';
+    overlay.style.height = cssH + 'px';
+    overlay.style.fontSize = cssH / 30 + 'px';
     page.picture = { left: room.x + left, top: room.y + top, width: cssW, height: cssH,
       backing: box.backing };
   }
@@ -753,6 +762,24 @@ var VellanorPage = (function () {
     return { instance, compiled };
   }
 
+  // The words for a change of the sound, as the desktop's host shows them; '' for none.
+  function soundNotice(before, after) {
+    if (after.muted && !before.muted) return 'SOUND OFF';
+    if (after.volume !== before.volume) return 'VOLUME ' + after.volume + '/10';
+    if (!after.muted && before.muted) return 'SOUND ON';
+    return '';
+  }
+
+  function showNotice(text) {
+    if (!text) return;
+    const notice = element('notice');
+    notice.textContent = text;
+    notice.hidden = false;
+    page.lastNotice = text;
+    clearTimeout(page.noticeTimer);
+    page.noticeTimer = setTimeout(() => { notice.hidden = true; }, NOTICE_MS);
+  }
+
   function status(text) {
     const line = element('status');
     if (line) line.textContent = text;
@@ -929,16 +956,17 @@ var VellanorPage = (function () {
       out.set(page.dataFiles[index].subarray(offset, offset + out.length));
       return out.length;
     },
-    // What the host's keys did: shown (the pause) and, when `keep`, stored for the next visit.
+    // What the host's keys did: shown over the picture (the pause's banner; a notice when
+    // `keep`, a change of the sound) and, when `keep`, stored for the next visit.
     hostState(muted, volume, paused, keep) {
-      const wasPaused = page.host.paused;
+      const before = page.host;
       page.host = { muted, volume, paused };
       if (keep) {
         store(MUTED_SETTING, muted ? '1' : '0');
         store(VOLUME_SETTING, String(volume));
+        showNotice(soundNotice(before, page.host));
       }
-      if (paused) status(PAUSED_TEXT);
-      else if (wasPaused) status('');
+      element('paused').hidden = !paused;
     },
     // The picture just shown, offered as a PNG download (F12), numbered from 1 for each visit.
     saveScreenshot() {
@@ -1013,6 +1041,8 @@ var VellanorPage = (function () {
         muted: page.host.muted,
         volume: page.host.volume,
         paused: page.host.paused,
+        notice: element('notice').hidden ? '' : element('notice').textContent,
+        lastNotice: page.lastNotice,
       };
     },
     pictureBox,

@@ -752,9 +752,9 @@ GAMEPAD = """
 
 
 def host_keys(driver, port, ref, work):
-    """The desktop's own keys on the page: mute and volume (kept for the next visit), pause, a
-    screenshot offered as a PNG download, the keys turned off, and a steering key of the
-    player's choice."""
+    """The desktop's own keys on the page: mute and volume (kept for the next visit, a notice
+    shown for each change), pause (under a banner over the picture), a screenshot offered as a
+    PNG download, the keys turned off, and a steering key of the player's choice."""
     cases = []
     stored = "return localStorage.getItem(VellanorPage.settingKeys[arguments[0]])"
 
@@ -766,17 +766,25 @@ def host_keys(driver, port, ref, work):
 
     def sound_keys():
         fresh_page()
-        table = [  # key pressed -> muted, volume, as shown and as stored
-            ("-", False, 9), ("=", False, 10), ("=", False, 10), ("m", True, 10),
-            ("m", False, 10), ("m", True, 10), ("-", False, 9)]
-        for key, muted, volume in table:
+        table = [  # key pressed -> muted, volume, as shown and as stored, and the notice
+            ("-", False, 9, "VOLUME 9/10"), ("=", False, 10, "VOLUME 10/10"),
+            ("m", True, 10, "SOUND OFF"), ("m", False, 10, "SOUND ON"),
+            ("m", True, 10, "SOUND OFF"), ("-", False, 9, "VOLUME 9/10"),
+            ("=", False, 10, "VOLUME 10/10"), ("=", False, 10, "VOLUME 10/10")]
+        for key, muted, volume, notice in table:
             tap(driver, key)
-            wait_for(lambda: (state(driver)["muted"], state(driver)["volume"]) == (muted, volume),
-                     f"after {key!r}: muted, volume {state(driver)['muted']}, "
-                     f"{state(driver)['volume']}, wanted {muted}, {volume}")
+            wanted = (muted, volume, notice)
+            wait_for(lambda: (state(driver)["muted"], state(driver)["volume"],
+                              state(driver)["lastNotice"]) == wanted,
+                     f"after {key!r}: muted, volume, notice {state(driver)['muted']}, "
+                     f"{state(driver)['volume']}, {state(driver)['lastNotice']!r}, "
+                     f"wanted {wanted}")
             kept = (driver.execute_script(stored, "muted"), driver.execute_script(stored, "volume"))
             if kept != ("1" if muted else "0", str(volume)):
                 raise Failure(f"after {key!r} the page stores {kept}")
+        wait_for(lambda: state(driver)["notice"] == "", "the notice does not go away")
+        tap(driver, "-")
+        wait_for(lambda: state(driver)["notice"] == "VOLUME 9/10", "no notice over the picture")
         tap(driver, "m")
         wait_for(lambda: state(driver)["muted"], "M did not mute")
         open_page(driver, port)
@@ -785,6 +793,32 @@ def host_keys(driver, port, ref, work):
                  f"{state(driver)['volume']}")
     cases.append(("M mutes and unmutes, - and = set the volume between 0 and 10, kept for "
                   "the next visit", sound_keys))
+
+    def banner_over_picture():
+        """The banner spans the picture across its middle; the page as shown has its yellow
+        lettering in a row where the game's own picture has none of that colour."""
+        if not driver.find_element(By.ID, "paused").is_displayed():
+            raise Failure("no PAUSED banner")
+        left, top, width, height = driver.execute_script(
+            "const r = document.getElementById('paused').getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height];")
+        pic = state(driver)["picture"]
+        if abs(left - pic["left"]) > 1 or abs(width - pic["width"]) > 1:
+            raise Failure(f"the banner spans {left}..{left + width}, the picture "
+                          f"{pic['left']}..{pic['left'] + pic['width']}")
+        if not (pic["top"] < top and top + height < pic["top"] + pic["height"]) or \
+                height < pic["height"] / 6:
+            raise Failure(f"the banner ({top}, {height} high) is not a band across the picture")
+        y = top + height * 0.4  # through the letters of PAUSED
+        shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": {
+            "x": pic["left"], "y": y, "width": pic["width"], "height": 1, "scale": 1}})
+        row = png_rows(base64.b64decode(shot["data"]))[0]
+        yellow = sum(1 for r, g, b in row if r > 0xF0 and 0xD0 < g < 0xF0 and b < 0x70)
+        game = canvas_region(driver, (0, int((y - pic["top"]) * 480 / pic["height"]), 640, 1))
+        in_game = sum(1 for i in range(0, len(game), 3) if game[i:i + 3] == b"\xff\xe0\x40")
+        if yellow < 20 or in_game:
+            raise Failure(f"{yellow} yellow pixels shown across the banner, {in_game} in the "
+                          "game's picture")
 
     def pause_keys():
         fresh_page()
@@ -796,12 +830,14 @@ def host_keys(driver, port, ref, work):
                      "the game does not run its frames while paused")
             if state(driver)["frames"] != frames:
                 raise Failure(f"frames were shown while paused by {press!r}")
-            if "P to go on" not in driver.find_element(By.ID, "status").text:
-                raise Failure("the page does not say it is paused")
+            banner_over_picture()
             tap(driver, go_on)
             wait_for(lambda: not state(driver)["paused"], f"{go_on!r} did not go on")
+            if driver.find_element(By.ID, "paused").is_displayed():
+                raise Failure("the banner stays after the pause")
             frames_advance(driver)
-    cases.append(("P and Pause pause the game as losing the focus does, and go on", pause_keys))
+    cases.append(("P and Pause pause the game as losing the focus does, under a banner over "
+                  "the picture, and go on", pause_keys))
 
     def screenshots(folder, page_script):
         """F12 on the instructions, with `page_script` run before the page's: the PNG's bytes."""

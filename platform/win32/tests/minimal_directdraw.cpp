@@ -1,7 +1,7 @@
 // vellanor-minimal-directdraw: the least a DirectDraw game does each frame, for the CPU
 // comparison under Wine: a 640 x 480 x 16 exclusive mode, the back buffer locked, filled and
-// flipped at 60 presents per second, and four WAV files in DirectSound buffers played by a
-// schedule.
+// flipped at 60 presents per second, sleeping to each present's due time without a spin, and
+// four WAV files in DirectSound buffers played by a schedule.
 //   vellanor-minimal-directdraw DATA_FOLDER SCHEDULE PRESENTS MARK_FOLDER
 // SCHEDULE has lines "PRESENT SLOT": after that many presents the slot (1 blip, 2 catch, 3 level,
 // 4 intro) plays with Stop, SetCurrentPosition(0), Play(0, 0, 0). At present 120 the file
@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
     if (front->GetAttachedSurface(&caps, &back) != DD_OK) return 1;
 
     timeBeginPeriod(1);
-    LARGE_INTEGER frequency, now, last;
+    LARGE_INTEGER frequency, now, due;
     QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&last);
+    QueryPerformanceCounter(&due);
     const LONGLONG period = frequency.QuadPart / 60;
     size_t next = 0;
     for (long long present = 1; present <= presents; ++present) {
@@ -153,17 +153,15 @@ int main(int argc, char** argv) {
             back->Unlock(nullptr);
         }
         front->Flip(nullptr, DDFLIP_WAIT);
-        // The same pacing as the game: sleep the whole milliseconds to the frame's slot, then
-        // spin for the rest.
-        for (;;) {
-            QueryPerformanceCounter(&now);
-            const LONGLONG left = last.QuadPart + period - now.QuadPart;
-            if (left <= 0) break;
-            const LONGLONG left_ms = left * 1000 / frequency.QuadPart;
-            if (left_ms >= 1) Sleep(static_cast<DWORD>(left_ms));
+        // One Sleep to the next due time, in milliseconds rounded up, and no spin; a frame more
+        // than a period late starts the schedule again from now.
+        due.QuadPart += period;
+        QueryPerformanceCounter(&now);
+        if (now.QuadPart - due.QuadPart > period) due = now;
+        const LONGLONG left = due.QuadPart - now.QuadPart;
+        if (left > 0) {
+            Sleep(static_cast<DWORD>((left * 1000 + frequency.QuadPart - 1) / frequency.QuadPart));
         }
-        last.QuadPart += period;
-        if (now.QuadPart - last.QuadPart > period) last = now;
         if (present == START_MARK) mark(marks, "start");
     }
     mark(marks, "end");

@@ -3,8 +3,11 @@
 # --version and a bad option in captioned message boxes that fit a 640 x 480 screen; --window
 # --nosound starts silently in a window that fits the desktop, centred, the picture at whole
 # multiples there (--scale 1: once) and filling the 4:3 box of a window made wider;
-# F12 saves the picture, M mutes, P pauses, all under a user named José; Alt+Enter where the
-# mode cannot be set keeps the window and says why in a box, once; the game in a folder named in CJK
+# F12 saves the game's picture (without the notice M shows over the window), M mutes, P pauses
+# under a PAUSED banner, all under a user named José; Alt+Enter where the mode cannot be set
+# keeps the window where the player left it and says why in a box, once; the window comes back
+# at the size and place the player gave it, and a scale that does not fit says so; the game in
+# a folder named in CJK
 # characters, started from another folder, finds its data, and the replay tool's --data there
 # gives the same frames. Arguments: the Windows build dir, the source dir.
 set -uo pipefail
@@ -121,9 +124,10 @@ quit_game() {
 }
 
 expect_window "$build" "$game" 1280 960 2
-# F12: the picture as a PNG in the Pictures folder, named on stderr; M: muted, and remembered.
+# M and F12 at once: the picture as a PNG in the Pictures folder, named on stderr, without the
+# notice the host shows over the window for M; M: muted, and remembered.
 focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
-xdotool key F12
+xdotool key m F12
 for _ in $(seq 300); do grep -q "screenshot saved as" "$work/game.log" && break; sleep 0.1; done
 saved=$(sed -n 's/.*screenshot saved as //p' "$work/game.log" | head -n 1 | tr -d '\r')
 [[ -n "$saved" ]] || fail "F12 saved no screenshot"
@@ -135,9 +139,12 @@ size=$(stat -c %s "$png")
 convert "$png" -crop 320x160+80+90 +repage "$work/saved-region.png"
 mae=$(compare -metric MAE "$work/saved-region.png" "$work/ref-1.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot is not the picture (MAE $mae)"
+convert "$png" -crop 320x60+160+30 +repage "$work/saved-top.png"
+convert "$work/frame-000001.bmp" -crop 320x60+160+30 +repage "$work/ref-top.png"
+mae=$(compare -metric MAE "$work/saved-top.png" "$work/ref-top.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v d="$mae" 'BEGIN { exit !(d != "" && d < 0.02) }' || fail "the screenshot holds the host's notice (MAE $mae)"
 echo "ok: F12 saved the picture as $saved, $size bytes"
 [[ "$saved" == 'C:\users\José\Pictures'* ]] || fail "the screenshot is not in José's folder: $saved"
-xdotool key m
 settings="$WINEPREFIX/drive_c/users/José/AppData/Roaming/Vellanor/settings.ini"
 muted() { grep -qs '^muted *= *yes' "$settings"; }
 for _ in $(seq 300); do muted && break; sleep 0.1; done
@@ -163,18 +170,20 @@ filled() { # the box, scaled back to 640 x 480, is the picture; the margins are 
 for _ in $(seq 120); do filled && break; sleep 0.5; done
 filled || fail "the picture does not fill the 4:3 box of a 1600 x 1000 window (MAE $mae)"
 echo "ok: a 1600 x 1000 window shows the picture filling its 1333 x 1000 box, black around"
-# Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back, placed
-# afresh (moved away first, to see that it is).
-read -r centre_x centre_y _ < <(geometry "$window")
-xdotool windowmove "$window" 16 16
-back_at_centre() { read -r x y _ < <(geometry "$window"); [[ $x -eq $centre_x && $y -eq $centre_y ]]; }
-for _ in $(seq 100); do back_at_centre || break; sleep 0.1; done
-back_at_centre && fail "the window cannot be moved away"
+# Alt+Enter: the root desktop cannot switch to 640 x 480 x 16, so the window comes back as the
+# player left it (sized back to 2x and moved away first, to see that it keeps both).
+xdotool windowsize "$window" 1280 960
+xdotool windowmove "$window" 40 60
+left_there() { read -r x y w h < <(geometry "$window"); [[ "$x $y $w $h" == "40 60 1280 960" ]]; }
+for _ in $(seq 100); do left_there && break; sleep 0.1; done
+left_there || fail "the window cannot be sized and moved ($x $y $w $h)"
+tried() { grep -ci "ChangeDisplaySettings" "$work/game.log"; }
+tries=$(tried)
 focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
 xdotool keydown alt keydown Return
-for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
+for _ in $(seq 600); do (($(tried) > tries)) && break; sleep 0.1; done
 xdotool keyup Return keyup alt
-back_at_centre || fail "Alt+Enter did not place the window again"
+(($(tried) > tries)) || fail "Alt+Enter did not try the full-screen mode"
 # Once the keys are let go, a box says why, once a run.
 refused=$(find_window '^Vellanor: full screen$' "$game_pid") || fail "Alt+Enter: no box says why"
 for _ in $(seq 100); do grep -qF "MSGBOX_OnInit" "$work/game.log" && break; sleep 0.1; done
@@ -183,22 +192,41 @@ grep -qF 'MSGBOX_OnInit L"Full screen cannot be set here' "$work/game.log" ||
 grep -qF 'Under Wine, a virtual desktop' "$work/game.log" || fail "Alt+Enter: the box does not say what Wine needs"
 focus_window '^Vellanor: full screen$' "$game_pid" >/dev/null && xdotool key Return
 wait_gone '^Vellanor: full screen$' || fail "the box did not close"
+for _ in $(seq 100); do left_there && break; sleep 0.1; done
+left_there || fail "after Alt+Enter the window is not where the player left it ($x $y $w $h)"
 shows_instructions "$x" "$y" 2 || fail "after Alt+Enter the window shows no picture"
-# A second Alt+Enter places the window again without a box (counted after the pause below,
+# A second Alt+Enter keeps the window again, without a box (counted after the pause below,
 # frames later).
-xdotool windowmove "$window" 16 16
-for _ in $(seq 100); do back_at_centre || break; sleep 0.1; done
+tries=$(tried)
 focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
 xdotool keydown alt keydown Return
-for _ in $(seq 600); do back_at_centre && break; sleep 0.1; done
+for _ in $(seq 600); do (($(tried) > tries)) && break; sleep 0.1; done
 xdotool keyup Return keyup alt
-back_at_centre || fail "a second Alt+Enter did not place the window again"
+(($(tried) > tries)) || fail "a second Alt+Enter did not try the full-screen mode"
+for _ in $(seq 100); do left_there && break; sleep 0.1; done
+left_there || fail "after a second Alt+Enter the window is not where the player left it ($x $y $w $h)"
 echo "ok: Alt+Enter where the mode cannot be set keeps the window, and a box says why"
 # P pauses: in play the ladies walk, so the picture changes; paused it holds still; P again and
 # it moves on.
 read -r x y w h < <(geometry "$window")
 window_shot() { timeout -k 5 20 import -window root -crop "${w}x$h+$x+$y" "$work/$1.png" 2>/dev/null; }
 alike() { [[ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" == 0 ]]; }
+# A row of the window's middle third that is one yellow all across: the edge of the PAUSED
+# banner (the maze has no such row).
+banner_in() {
+    convert "$work/$1.png" +repage -crop "${w}x$((h / 3))+0+$((h / 3))" +repage -depth 8 txt:- |
+        awk '
+        NR > 1 {
+            split($1, at, /[,:]/)
+            for (i = 2; i <= NF; i++) if ($i ~ /^#/) c = substr($i, 2, 6)
+            if (!(at[2] in first)) { first[at[2]] = c; same[at[2]] = 1 }
+            else if (c != first[at[2]]) same[at[2]] = 0
+        }
+        END {
+            for (y in same) if (same[y] && first[y] ~ /^[EeFf].[C-Fc-f]..[0-7]/) exit 0
+            exit 1
+        }'
+}
 changes() { # the window's picture changes within 30 s
     window_shot before
     for _ in $(seq 60); do window_shot now; alike before now || return 0; sleep 0.5; done
@@ -216,13 +244,44 @@ alike a b || fail "P did not pause the game"
 sleep 2
 window_shot c
 alike a c || fail "the paused game moved on"
+banner_in a || fail "the paused window shows no PAUSED banner"
 xdotool key p
 changes || fail "P again did not end the pause"
-echo "ok: P pauses the game and P again lets it go on"
+banner_in now && fail "the banner stays after the pause"
+echo "ok: P pauses the game under a PAUSED banner and P again lets it go on"
 [[ $(grep -c MSGBOX_OnInit "$work/game.log") -eq 1 ]] || fail "more than one box: $(grep MSGBOX_OnInit "$work/game.log")"
 echo "ok: the second Alt+Enter showed no box"
 quit_game
 echo "ok: Escape ends the windowed game with exit code 0"
+
+# --- the window comes back as the player left it: sized and moved, the game quit and started
+# again, at that size and place; and a scale that does not fit says what the window is ---
+settings_file() { find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1; }
+start_in "$build" "$game" --window --nosound
+window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window"
+xdotool windowsize "$window" 1000 700
+xdotool windowmove "$window" 200 100
+for _ in $(seq 300); do grep -qs '^size *= *1000 700' "$(settings_file)" && break; sleep 0.1; done
+grep -qs '^size *= *1000 700' "$(settings_file)" || fail "the size is not kept: $(cat "$(settings_file)")"
+for _ in $(seq 300); do read -r x y w h < <(geometry "$window"); [[ $x == 200 ]] && break; sleep 0.1; done
+kept=$(geometry "$window")
+[[ "$kept" == "200 100 1000 700" ]] || fail "the window is at $kept, not 200 100 1000 700"
+for _ in $(seq 300); do grep -qs '^place *= *' "$(settings_file)" && ! grep -qs '^place *= *centred' "$(settings_file)" && break; sleep 0.1; done
+quit_game
+start_in "$build" "$game" --window --nosound
+window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window the second time"
+for _ in $(seq 100); do [[ "$(geometry "$window")" == "$kept" ]] && break; sleep 0.1; done
+[[ "$(geometry "$window")" == "$kept" ]] || fail "started again at $(geometry "$window"), not $kept"
+quit_game
+echo "ok: a window sized to 1000 x 700 and moved comes back so: $kept"
+start_in "$build" "$game" --window --nosound --scale 3
+window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window for --scale 3"
+line="scale 3 (1920 x 1440) does not fit the desktop's"
+for _ in $(seq 100); do grep -q "$line" "$work/game.log" && break; sleep 0.1; done
+[[ $(grep -c "$line" "$work/game.log") == 1 ]] || fail "--scale 3 was not told in one line"
+echo "ok: $(grep "$line" "$work/game.log" | tr -d '\r')"
+quit_game
+rm -f "$(settings_file)" # a new player from here on
 
 # --- a folder named in CJK characters, the game started from another folder ---
 cjk="$work/蜜蜂の庭"

@@ -31,10 +31,8 @@ void mixer_add(Mixer* mixer, MixerVoice* voice);
 void mixer_remove(Mixer* mixer, MixerVoice* voice);
 // Adds up to `frames` stereo frames of the voice into `mix` (left, right pairs) and steps it,
 // stopping it at its end. A voice at the output rate takes a path of plain adds; the others are
-// resampled. mixer_mix_voice_resampled takes the resampling path whatever the rate: both give
-// the same sums, and it is the reference the other is compared with.
+// resampled.
 void mixer_mix_voice(MixerVoice* voice, int32_t* mix, int32_t frames);
-void mixer_mix_voice_resampled(MixerVoice* voice, int32_t* mix, int32_t frames);
 // Mixes every playing voice of `mixer` into `frames` stereo frames at `samples`; a voice that
 // reaches its end stops. Matches PlatformAudioPull, with `user` the Mixer.
 void mixer_pull(int16_t* samples, int32_t frames, void* user);
