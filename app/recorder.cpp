@@ -8,6 +8,7 @@
 #include "app/player_files.h"
 #include "app/recording.h"
 #include "app/scores.h"
+#include "platform/host_overlay.h"
 #include "platform/platform.h"
 #include "platform/utf8_path.h"
 
@@ -28,6 +29,7 @@ constexpr uint8_t SCAN_ESCAPE = 1;
 constexpr uint8_t SCAN_P = 25;
 constexpr uint8_t SCAN_F = 33;
 constexpr uint8_t SCAN_SPACE = 57;
+constexpr uint8_t SCAN_TAB = 15;
 constexpr int32_t FAST_FACTOR = 4;
 constexpr const char* RECORDING_SUFFIX = ".replay";
 constexpr int64_t HEADER_ROOM = 4096; // the most a header and the last line take
@@ -57,6 +59,14 @@ struct RecorderState {
     bool too_long;     // the run's input outgrew a recording: its later games are not recorded
     std::string title; // the game's own title for its display
     int32_t best;      // the table's best score; -1 while the table is empty
+    // Tab's table over the picture: the peer's keys read at a present (kept for the game's
+    // next read, as the peer's latch would have kept them), whether it shows, its lines, and
+    // the picture with it drawn over.
+    uint8_t read_at_present[PLATFORM_KEY_COUNT];
+    bool tab_down;
+    bool table_shown;
+    std::vector<std::string> table_lines;
+    std::vector<uint8_t> composed;
 };
 
 RecorderState& recorder() {
@@ -153,6 +163,24 @@ int32_t best_score(const std::string& scores_path) {
     return table.empty() ? -1 : table[0].score;
 }
 
+// The table as the overlay draws it: a heading, then one line a game.
+void build_table_lines(const std::string& scores_path) {
+    RecorderState& r = recorder();
+    std::vector<AppScore> table;
+    app_read_scores_file(scores_path, &table);
+    r.table_lines = {"BEST GAMES   SCORE  LEVEL  DATE"};
+    for (size_t i = 0; i < table.size(); ++i) {
+        const AppScore& e = table[i];
+        const std::string day = e.date.substr(0, 10) + " " + e.date.substr(11, 5);
+        char line[64];
+        std::snprintf(line, sizeof line, "        %2d  %6d  %5d  %s", static_cast<int>(i + 1),
+                      static_cast<int>(e.score), static_cast<int>(e.level), day.c_str());
+        r.table_lines.push_back(line);
+    }
+    if (table.empty()) r.table_lines.push_back("NO GAMES YET");
+    r.table_lines.push_back("TAB HIDES THE TABLE");
+}
+
 // The game ended at present `frames` as `snapshot` shows it: its recording written, its score
 // put into the table, the old recordings let go.
 void finish_game(int32_t frames, const AppGameSnapshot& snapshot) {
@@ -188,6 +216,7 @@ void finish_game(int32_t frames, const AppGameSnapshot& snapshot) {
     if (!r.options.replays_folder.empty()) {
         app_prune_recordings(r.options.replays_folder, r.options.scores_path, APP_RECORDINGS_KEPT);
     }
+    build_table_lines(r.options.scores_path);
     const int32_t best = best_score(r.options.scores_path);
     if (best != r.best) {
         r.best = best;
@@ -247,7 +276,12 @@ void recorder_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     r.keys_frame = r.model.frames;
     uint8_t keys[PLATFORM_KEY_COUNT];
     r.inner.key_state(keys);
-    for (uint8_t& key : keys) key = (key & PLATFORM_KEY_DOWN) ? PLATFORM_KEY_DOWN : 0;
+    for (int32_t code = 0; code < PLATFORM_KEY_COUNT; ++code) {
+        const bool down = (keys[code] | r.read_at_present[code]) & PLATFORM_KEY_DOWN;
+        keys[code] = down ? PLATFORM_KEY_DOWN : 0;
+    }
+    std::memset(r.read_at_present, 0, sizeof r.read_at_present);
+    if (r.options.table_key) keys[SCAN_TAB] = 0; // the host's key: the game never sees it
     if (std::memcmp(keys, r.model.keys, sizeof keys) != 0) {
         std::string down;
         for (int32_t code = 0; code < PLATFORM_KEY_COUNT; ++code) {
@@ -272,8 +306,40 @@ void recorder_frame(const PlatformImage* shown) {
     app_snapshot_game(&r.last, shown);
 }
 
+// Tab, read at each present (the game may not read the keys for many frames): pressed, it
+// shows the table or hides it again.
+void follow_table_key() {
+    RecorderState& r = recorder();
+    uint8_t keys[PLATFORM_KEY_COUNT];
+    r.inner.key_state(keys);
+    for (int32_t code = 0; code < PLATFORM_KEY_COUNT; ++code) r.read_at_present[code] |= keys[code];
+    const bool tab = keys[SCAN_TAB] & PLATFORM_KEY_DOWN;
+    if (tab && !r.tab_down) r.table_shown = !r.table_shown;
+    r.tab_down = tab;
+}
+
+// The picture with the table drawn over it, in a copy: the game's own frame stays as it is.
+PlatformImage with_table(const PlatformImage& back) {
+    RecorderState& r = recorder();
+    const int32_t row = back.width * (back.depth / 8);
+    r.composed.resize(static_cast<size_t>(row) * static_cast<size_t>(back.height));
+    for (int32_t y = 0; y < back.height; ++y) {
+        std::memcpy(r.composed.data() + static_cast<size_t>(row) * static_cast<size_t>(y),
+                    back.pixels + static_cast<ptrdiff_t>(y) * back.pitch, static_cast<size_t>(row));
+    }
+    const PlatformImage copy{r.composed.data(), back.width, back.height, row, back.depth};
+    std::vector<const char*> lines;
+    for (const std::string& line : r.table_lines) lines.push_back(line.c_str());
+    host_overlay_draw_lines(copy, lines.data(), static_cast<int32_t>(lines.size()));
+    return copy;
+}
+
 int32_t recorder_present(const PlatformImage* back, const PlatformGamma* gamma) {
-    const int32_t result = recorder().inner.present(back, gamma);
+    RecorderState& r = recorder();
+    if (r.options.table_key) follow_table_key();
+    const bool table = r.table_shown && back && back->pixels && back->width > 0;
+    const PlatformImage shown = table ? with_table(*back) : PlatformImage{};
+    const int32_t result = r.inner.present(table ? &shown : back, gamma);
     recorder_frame(result == PLATFORM_PRESENT_LOST ? nullptr : back);
     return result;
 }
@@ -456,6 +522,7 @@ void app_recorder_start(const AppRecorderOptions& options) {
     r.keys_frame = -1;
     r.inner_losses = r.inner.focus_losses();
     r.best = best_score(options.scores_path);
+    build_table_lines(options.scores_path);
     r.outer = r.inner;
     r.outer.display_open = recorder_display_open;
     r.outer.next_event = recorder_next_event;

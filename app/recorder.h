@@ -14,6 +14,7 @@ struct AppRecorderOptions {
     std::string record_path;    // --record FILE: the next game goes there too; empty: none
     std::string program;        // the program's version
     std::string peer;           // the host's name
+    bool table_key;             // Tab shows the table over the picture (the host's keys are on)
 };
 
 // The recordings kept in the replays folder besides those in the table.

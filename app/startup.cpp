@@ -238,6 +238,7 @@ bool start_recorder(const AppOptions& options, int* exit_code) {
     if (options.record_path) recorder.record_path = options.record_path;
     recorder.program = app_build_version;
     recorder.peer = platform()->name;
+    recorder.table_key = app().reported.extra_keys;
     app_recorder_start(recorder);
     return true;
 }

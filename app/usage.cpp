@@ -40,6 +40,7 @@ constexpr char OPTIONS_AND_KEYS[] =
     "  M                  mute or unmute\n"
     "  - and =            turn the volume down and up\n"
     "  P or Pause         pause and go on\n"
+    "  Tab                show the ten best games over the picture, and hide them\n"
     "  F12                save a screenshot (PNG) in $XDG_PICTURES_DIR or ~/Pictures\n"
     "                     (on Windows the Pictures folder)\n"
     "  A gamepad steers with its D-pad or left stick; A or Start is space, B or Back\n"
@@ -103,7 +104,7 @@ std::string app_usage_text(const std::string& settings_path, const std::string& 
             "arrows, record) last from one start to the next in\n  ";
     text += settings_path.empty() ? "(none on this system)" : settings_path;
     text += "\nwritten when you change one in the game; an option above wins for that run, and\n"
-            "host_keys = off turns the keys M, -, =, P and F12 off, and arrows = W A S D\n"
+            "host_keys = off turns the keys M, -, =, P, Tab and F12 off, and arrows = W A S D\n"
             "adds four keys that steer, in the order up, left, down, right.\n"
             "\n"
             "Every game is recorded, from the start of the program to the game's end, in\n  ";

@@ -271,6 +271,25 @@ bool host_overlay_visible(const HostOverlay& overlay) {
     return overlay.paused || notice_showing(overlay);
 }
 
+void host_overlay_draw_lines(const PlatformImage& picture, const char* const* lines,
+                             int32_t count) {
+    if (!drawable(picture) || count <= 0) return;
+    const Canvas c{picture};
+    const int32_t scale = std::max(1, picture.height / 240), pad = 4 * scale;
+    const int32_t line_h = (GLYPH_H + 4) * scale;
+    int32_t w = 0;
+    for (int32_t i = 0; i < count; ++i) w = std::max(w, text_width(lines[i], scale));
+    w += 2 * pad;
+    const int32_t h = count * line_h + 2 * pad;
+    const int32_t x = (picture.width - w) / 2, y = (picture.height - h) / 2;
+    c.shade(x, y, w, h);
+    c.fill(x, y, w, scale, EDGE);
+    c.fill(x, y + h - scale, w, scale, EDGE);
+    for (int32_t i = 0; i < count; ++i) {
+        c.text(lines[i], x + pad, y + pad + i * line_h, scale, i == 0 ? BANNER_TEXT : PLAIN_TEXT);
+    }
+}
+
 void host_overlay_draw(const HostOverlay& overlay, const PlatformImage& picture) {
     if (!drawable(picture)) return;
     const Canvas canvas{picture};

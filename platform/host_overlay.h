@@ -49,5 +49,9 @@ PlatformImage host_overlay_apply(HostOverlay* overlay, const PlatformImage& pict
 // none was kept yet.
 PlatformImage host_overlay_apply_last(HostOverlay* overlay);
 
+// Draws a box in the middle of `picture` (8, 16, 24 or 32 bits; `pixels` writable) with `count`
+// lines of text in the overlay's characters, the first as a heading: the best-scores table.
+void host_overlay_draw_lines(const PlatformImage& picture, const char* const* lines, int32_t count);
+
 // Draws the overlay as it stands into `picture` (8, 16, 24 or 32 bits; `pixels` writable).
 void host_overlay_draw(const HostOverlay& overlay, const PlatformImage& picture);

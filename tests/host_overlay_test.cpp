@@ -132,4 +132,31 @@ TEST(HostOverlay, LastPictureComesBackWithTheOverlay) {
     EXPECT_EQ(pixel_at(again, W / 2, H / 12 + 2), rgb565_pack(0, 255, 0));
 }
 
+// The table's box: drawn in the middle, wider for a longer line, the picture's corners untouched.
+TEST(HostOverlay, LinesDrawInABoxInTheMiddle) {
+    std::vector<uint16_t> pixels(static_cast<size_t>(W) * H, 0x7BEF);
+    const PlatformImage picture{reinterpret_cast<uint8_t*>(pixels.data()), W, H, W * 2, 16};
+    const char* short_lines[] = {"BEST GAMES", "1  10"};
+    host_overlay_draw_lines(picture, short_lines, 2);
+    auto changed_columns = [&]() {
+        int32_t first = W, last = -1;
+        for (int32_t y = 0; y < H; ++y) {
+            for (int32_t x = 0; x < W; ++x) {
+                if (pixels[static_cast<size_t>(y) * W + x] == 0x7BEF) continue;
+                first = std::min(first, x), last = std::max(last, x);
+            }
+        }
+        return std::pair{first, last};
+    };
+    const auto [first, last] = changed_columns();
+    ASSERT_LE(first, last) << "nothing drawn";
+    EXPECT_NEAR(first + last, W - 1, 2) << "centred";
+    EXPECT_EQ(pixels[0], 0x7BEF);
+    EXPECT_EQ(pixels.back(), 0x7BEF);
+    std::fill(pixels.begin(), pixels.end(), 0x7BEF);
+    const char* long_lines[] = {"BEST GAMES", "1  10  2027-01-03 21:45"};
+    host_overlay_draw_lines(picture, long_lines, 2);
+    EXPECT_LT(changed_columns().first, first) << "a longer line makes a wider box";
+}
+
 } // namespace

@@ -51,6 +51,11 @@ xdotool key space
 after 30
 xdotool key Right
 after 30
+# Tab shows the table over the picture and hides it: the host's key, never in a recording.
+xdotool key Tab
+after 30
+xdotool key Tab
+after 30
 xdotool key Escape
 wait_exit "$game_pid"
 rc=$?
@@ -62,6 +67,7 @@ for recording in "$replays"/*.replay "$work/first.replay"; do
     "$replay" --data "$build/data" --verify "$recording" >"$work/verify.out" 2>&1 ||
         fail "$(basename "$recording") does not verify: $(cat "$work/verify.out")"
     grep -q '^# peer sdl$' "$recording" || fail "$(basename "$recording"): not the sdl peer's"
+    grep -qE '^[0-9]+ (.* )?15( |$)' "$recording" && fail "$(basename "$recording") holds Tab"
 done
 first=$(compgen -G "$replays/*.replay" | sort | head -n 1)
 cmp -s "$first" "$work/first.replay" || fail "--record FILE is not the first game's recording"
