@@ -1,9 +1,9 @@
 // The full-screen display: open and close, the page flip with its event pump, focus, recovery
 // from a lost display, and frame pacing on the high-resolution counter.
+#include "platform/pixel_format.h"
 #include "platform/platform.h"
 #include "runtime/core/process.h"
 #include "runtime/screen/display_state.h"
-#include "platform/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
 
