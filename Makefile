@@ -11,6 +11,7 @@
 #   make bench  Release build, every benchmark in one table, then frame pacing, start-up, memory
 #               and CPU under Xvfb
 #   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
+#   make format-check   every tracked C++ file as clang-format 14 would write it (.ci/run)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 # Package groups of tools/deps/ that make test installs; mk/*.mk add theirs.
@@ -25,7 +26,7 @@ preset_build = cmake --preset $(1) >/dev/null && cmake --build --preset $(1) -j 
 quiet_build = cmake --build $(2) -j $(JOBS) -- --no-print-directory >$(1)/build.log 2>&1; \
     rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' $(1)/build.log; exit $$rc
 
-.PHONY: play test bench fuzz deps deps-test build build-asan test-native clean
+.PHONY: play test bench fuzz deps deps-test build build-asan test-native format-check clean
 
 deps:
 	@tools/install-deps.sh play
@@ -59,6 +60,11 @@ bench: deps-test
 fuzz: deps-test
 	$(call preset_build,fuzz)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
+
+# Debian 12's clang-format, so that every machine agrees on the layout.
+CLANG_FORMAT ?= clang-format-14
+format-check: deps-test
+	git ls-files -z '*.cpp' '*.h' | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
 	rm -rf build build-asan build-release build-fuzz build-play $(CLEAN_DIRS)
