@@ -523,40 +523,35 @@ FxBlock columns_from(const FxBlock& b, int32_t first, int32_t pixel_bytes, int32
     return rest;
 }
 
-// One SSE2 step of a 32-bit effect: the new pixels, and the lanes that keep their old value.
-struct Step32 {
-    __m128i fresh, keep;
-};
-
-// The whole 4-pixel steps of every row of a 32-bit block, as the 16-bit AVX2 steps below: each
-// result straight into the target and, when staged, the work row.
-// The rows' steps over `done` columns, or over `fixed_width` when it is not 0 (see
-// step_rows16 below).
-template <int32_t fixed_width, bool every_pixel, typename Step>
-inline void step_rows32(const FxBlock& b, int32_t done, Step step) {
+// The whole steps of every row of a block, one template over the lane type: Lanes::Pixel, the
+// pixels a step (Lanes::STEP), and Lanes::step, which makes one step in the lanes' instruction
+// set (a function compiled without AVX2 can neither hold nor pass its vectors, so the loop over
+// rows and columns is shared and the step is each lane type's). `step(in, shape_row, column)`
+// gives each step's pixels from the target's. Each result goes straight into the target and,
+// when staged, into the work row at the same lanes, so no second pass reads the work row back (a
+// wide load of the two stores just made would wait for them to reach the cache). With
+// `every_pixel` the effect changes every pixel, and neither row's old pixels are read.
+// The rows' steps over `done` columns, or over `fixed_width` when it is not 0: a width known
+// here unrolls each row's steps, which for a 32-column block is most of its time.
+template <typename Lanes, int32_t fixed_width, bool every_pixel, typename Step>
+inline void step_rows(const FxBlock& b, int32_t done, const Step& step) {
+    using Pixel = typename Lanes::Pixel;
     const int32_t width = fixed_width ? fixed_width : done;
     // The block's fields in locals: the vector stores may alias `b`, which would reload them.
-    auto* target = reinterpret_cast<uint32_t*>(b.target);
-    auto* work = reinterpret_cast<uint32_t*>(b.work);
+    auto* target = reinterpret_cast<Pixel*>(b.target);
+    auto* work = reinterpret_cast<Pixel*>(b.work);
     const uint8_t* shape = b.shape;
-    const int64_t target_pitch = b.target_pitch / 4, work_pitch = b.work_pitch / 4;
+    const int64_t target_pitch = b.target_pitch / int64_t{sizeof(Pixel)};
+    const int64_t work_pitch = b.work_pitch / int64_t{sizeof(Pixel)};
     const int64_t shape_pitch = b.shape_pitch;
-    const int64_t last_byte = int64_t{width} * 4 - 1;
+    const int64_t last_byte = int64_t{width} * int64_t{sizeof(Pixel)} - 1;
     for (int32_t r = b.rows; r > 0; --r) {
         if (r > PREFETCH_ROWS) {
             prefetch_row(target + PREFETCH_ROWS * target_pitch, last_byte);
             if (work) prefetch_row(work + PREFETCH_ROWS * work_pitch, last_byte);
         }
-        for (int32_t i = 0; i < width; i += 4) {
-            const __m128i in = load128(target + i);
-            const Step32 s = step(in, shape, i);
-            if constexpr (every_pixel) {
-                store128(target + i, s.fresh);
-                if (work) store128(work + i, s.fresh);
-                continue;
-            }
-            store128(target + i, select128(s.keep, in, s.fresh));
-            if (work) store128(work + i, select128(s.keep, load128(work + i), s.fresh));
+        for (int32_t i = 0; i < width; i += Lanes::STEP) {
+            Lanes::template step<every_pixel>(target, work, shape, i, step);
         }
         target += target_pitch;
         if (work) work += work_pitch;
@@ -564,15 +559,46 @@ inline void step_rows32(const FxBlock& b, int32_t done, Step step) {
     }
 }
 
-template <bool every_pixel = false, typename Step>
-inline int32_t steps32(const FxBlock& b, Step step) {
-    const int32_t done = b.width & ~3;
+// The columns done by whole steps (the caller finishes the rest of every row): the rows of the
+// usual sprite's width with their steps unrolled, others by the general loop.
+template <typename Lanes, bool every_pixel, typename Step>
+inline int32_t step_block(const FxBlock& b, const Step& step) {
+    const int32_t done = b.width & ~(Lanes::STEP - 1);
     if (done == 0) return 0;
     if (done == SPRITE_COLUMNS)
-        step_rows32<SPRITE_COLUMNS, every_pixel>(b, done, step);
+        step_rows<Lanes, SPRITE_COLUMNS, every_pixel>(b, done, step);
     else
-        step_rows32<0, every_pixel>(b, done, step);
+        step_rows<Lanes, 0, every_pixel>(b, done, step);
     return done;
+}
+
+// One SSE2 step of a 32-bit effect: the new pixels, and the lanes that keep their old value.
+struct Step32 {
+    __m128i fresh, keep;
+};
+
+// 32-bit pixels four a step in SSE2.
+struct Sse2Lanes32 {
+    using Pixel = uint32_t;
+    static constexpr int32_t STEP = 4;
+    template <bool every_pixel, typename Step>
+    static void step(Pixel* target, Pixel* work, const uint8_t* shape, int32_t i,
+                     const Step& step) {
+        const __m128i in = load128(target + i);
+        const Step32 s = step(in, shape, i);
+        if constexpr (every_pixel) {
+            store128(target + i, s.fresh);
+            if (work) store128(work + i, s.fresh);
+            return;
+        }
+        store128(target + i, select128(s.keep, in, s.fresh));
+        if (work) store128(work + i, select128(s.keep, load128(work + i), s.fresh));
+    }
+};
+
+template <bool every_pixel = false, typename Step>
+inline int32_t steps32(const FxBlock& b, const Step& step) {
+    return step_block<Sse2Lanes32, every_pixel>(b, step);
 }
 
 // The 32-bit blocks: the steps, then the rows' rests through the row kernels.
@@ -812,55 +838,28 @@ struct Step16 {
     __m256i fresh, keep;
 };
 
-// The whole 16-pixel steps of every row of a 16-bit block, `step(in, shape_row, column)` giving
-// each step's pixels from the target's. Each result goes straight into the target and, when
-// staged, into the work row at the same lanes, so no second pass reads the work row back (a
-// wide load of the two stores just made would wait for them to reach the cache). Returns the
-// columns done; the caller finishes the rest of every row. With `every_pixel` the effect changes
-// every pixel, and neither row's old pixels are read.
-// The rows' steps over `done` columns, or over `fixed_width` when it is not 0: a width known
-// here unrolls each row's steps, which for a 32-column block is most of its time.
-template <int32_t fixed_width, bool every_pixel, typename Step>
-FX_AVX2 inline void step_rows16(const FxBlock& b, int32_t done, Step step) {
-    const int32_t width = fixed_width ? fixed_width : done;
-    // The block's fields in locals: the vector stores may alias `b`, which would reload them.
-    auto* target = reinterpret_cast<uint16_t*>(b.target);
-    auto* work = reinterpret_cast<uint16_t*>(b.work);
-    const uint8_t* shape = b.shape;
-    const int64_t target_pitch = b.target_pitch / 2, work_pitch = b.work_pitch / 2;
-    const int64_t shape_pitch = b.shape_pitch;
-    const int64_t last_byte = int64_t{width} * 2 - 1;
-    for (int32_t r = b.rows; r > 0; --r) {
-        if (r > PREFETCH_ROWS) {
-            prefetch_row(target + PREFETCH_ROWS * target_pitch, last_byte);
-            if (work) prefetch_row(work + PREFETCH_ROWS * work_pitch, last_byte);
+// 16-bit pixels sixteen a step in AVX2.
+struct Avx2Lanes16 {
+    using Pixel = uint16_t;
+    static constexpr int32_t STEP = 16;
+    template <bool every_pixel, typename Step>
+    FX_AVX2 static void step(Pixel* target, Pixel* work, const uint8_t* shape, int32_t i,
+                             const Step& step) {
+        const __m256i in = load256(target + i);
+        const Step16 s = step(in, shape, i);
+        if constexpr (every_pixel) {
+            store256(target + i, s.fresh);
+            if (work) store256(work + i, s.fresh);
+            return;
         }
-        for (int32_t i = 0; i < width; i += 16) {
-            const __m256i in = load256(target + i);
-            const Step16 s = step(in, shape, i);
-            if constexpr (every_pixel) {
-                store256(target + i, s.fresh);
-                if (work) store256(work + i, s.fresh);
-                continue;
-            }
-            store256(target + i, select256(s.keep, in, s.fresh));
-            if (work) store256(work + i, select256(s.keep, load256(work + i), s.fresh));
-        }
-        target += target_pitch;
-        if (work) work += work_pitch;
-        if (shape) shape += shape_pitch;
+        store256(target + i, select256(s.keep, in, s.fresh));
+        if (work) store256(work + i, select256(s.keep, load256(work + i), s.fresh));
     }
-}
+};
 
 template <bool every_pixel = false, typename Step>
-FX_AVX2 inline int32_t steps16(const FxBlock& b, Step step) {
-    const int32_t done = b.width & ~15;
-    if (done == 0) return 0;
-    if (done == SPRITE_COLUMNS)
-        step_rows16<SPRITE_COLUMNS, every_pixel>(b, done, step);
-    else
-        step_rows16<0, every_pixel>(b, done, step);
-    return done;
+inline int32_t steps16(const FxBlock& b, const Step& step) {
+    return step_block<Avx2Lanes16, every_pixel>(b, step);
 }
 
 // The 16-bit blocks compiled for AVX2 as a whole: the steps, then the rows' rests through the
