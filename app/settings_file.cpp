@@ -120,7 +120,9 @@ std::string write_display(const PlatformSettings& s) {
 
 const char* read_scale(const std::string& value, PlatformSettings* s) {
     if (read_number(value, 0, PLATFORM_SCALE_MAX, &s->window_scale)) return nullptr;
-    return "scale is a whole number from 0 to 16";
+    static const std::string why =
+        "scale is a whole number from 0 to " + std::to_string(PLATFORM_SCALE_MAX);
+    return why.c_str();
 }
 
 std::string write_scale(const PlatformSettings& s) {
@@ -177,7 +179,9 @@ std::string write_muted(const PlatformSettings& s) {
 
 const char* read_volume(const std::string& value, PlatformSettings* s) {
     if (read_number(value, 0, PLATFORM_VOLUME_MAX, &s->volume)) return nullptr;
-    return "volume is a whole number from 0 to 10";
+    static const std::string why =
+        "volume is a whole number from 0 to " + std::to_string(PLATFORM_VOLUME_MAX);
+    return why.c_str();
 }
 
 std::string write_volume(const PlatformSettings& s) {
@@ -328,7 +332,11 @@ AppSettingsProblems app_read_settings_file(const std::string& path, PlatformSett
         return problems;
     }
     problems = app_parse_settings(text.data(), static_cast<size_t>(got), settings);
-    if (size > APP_SETTINGS_FILE_MAX) note(&problems, 0, "longer than 64 KiB; the rest ignored");
+    if (size > APP_SETTINGS_FILE_MAX) {
+        note(&problems, 0,
+             "longer than " + std::to_string(APP_SETTINGS_FILE_MAX / 1024) +
+                 " KiB; the rest ignored");
+    }
     return problems;
 }
 
