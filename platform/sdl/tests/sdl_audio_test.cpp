@@ -77,7 +77,8 @@ void write_constant_wav(const std::string& path) {
 }
 
 // Runs one test of this binary in a child with `environment` (SDL_AUDIODRIVER replaced) and
-// expects it to pass.
+// expects it to pass. The children's tests are the suite SdlAudioChild, which CTest does not
+// list (they would only skip there); run by hand without their variable, they skip.
 void run_child(const std::string& test, std::vector<std::string> environment) {
     std::vector<char*> env;
     for (std::string& s : environment) env.push_back(s.data());
@@ -126,7 +127,7 @@ bool played_through(const std::vector<uint8_t>& bytes) {
 
 // The child's part: open the device, play the sound and wait until the driver has written it
 // out (a busy machine runs the mixer late, so the file is watched rather than a time waited).
-TEST(SdlAudio, ChildPlaysIntoTheDiskDriver) {
+TEST(SdlAudioChild, PlaysIntoTheDiskDriver) {
     const char* wav = std::getenv("VELLANOR_SDL_AUDIO_CHILD");
     if (!wav) GTEST_SKIP() << "run by SdlAudio.APlayedSoundIsWrittenByTheDiskDriver";
     const char* output = std::getenv("SDL_DISKAUDIOFILE");
@@ -153,7 +154,7 @@ TEST(SdlAudio, APlayedSoundIsWrittenByTheDiskDriver) {
     std::string output = directory + "/output.raw";
     write_constant_wav(wav);
 
-    run_child("SdlAudio.ChildPlaysIntoTheDiskDriver",
+    run_child("SdlAudioChild.PlaysIntoTheDiskDriver",
               {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output, "SDL_DISKAUDIODELAY=1",
                "VELLANOR_SDL_AUDIO_CHILD=" + wav});
 
@@ -176,7 +177,7 @@ void count_pull(int16_t* samples, int32_t frames, void*) {
 
 // The child's part: with no sound device at all, --nosound still opens one, which takes the
 // mixer's output at the rate of a real one (neither stalled nor racing ahead).
-TEST(SdlAudio, ChildPlaysSilentlyWithoutADevice) {
+TEST(SdlAudioChild, PlaysSilentlyWithoutADevice) {
     if (!std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) {
         GTEST_SKIP() << "run by SdlAudio.NoSoundRunsASilentDeviceAtTheRealRate";
     }
@@ -204,13 +205,13 @@ TEST(SdlAudio, ChildPlaysSilentlyWithoutADevice) {
 
 TEST(SdlAudio, NoSoundRunsASilentDeviceAtTheRealRate) {
     if (std::getenv("VELLANOR_SDL_NOSOUND_CHILD")) GTEST_SKIP() << "the child itself";
-    run_child("SdlAudio.ChildPlaysSilentlyWithoutADevice",
+    run_child("SdlAudioChild.PlaysSilentlyWithoutADevice",
               {"SDL_AUDIODRIVER=nosuchdriver", "VELLANOR_SDL_NOSOUND_CHILD=1"});
 }
 
 // Without a device: audio_open fails with one line of ours naming --nosound, and none of the
 // sound library's own (ALSA's "cannot find card" lines, where ALSA is tried and finds none).
-TEST(SdlAudio, ChildSaysOnceWhatFailedWithoutADevice) {
+TEST(SdlAudioChild, SaysOnceWhatFailedWithoutADevice) {
     if (!std::getenv("VELLANOR_SDL_NODEVICE_CHILD")) {
         GTEST_SKIP() << "run by SdlAudio.NoDeviceIsOneLineNamingNoSound";
     }
@@ -230,7 +231,7 @@ TEST(SdlAudio, NoDeviceIsOneLineNamingNoSound) {
     if (std::getenv("VELLANOR_SDL_NODEVICE_CHILD")) GTEST_SKIP() << "the child itself";
     for (const char* driver : {"SDL_AUDIODRIVER=nosuchdriver", "SDL_AUDIODRIVER=alsa"}) {
         SCOPED_TRACE(driver);
-        run_child("SdlAudio.ChildSaysOnceWhatFailedWithoutADevice",
+        run_child("SdlAudioChild.SaysOnceWhatFailedWithoutADevice",
                   {driver, "VELLANOR_SDL_NODEVICE_CHILD=1"});
     }
 }
