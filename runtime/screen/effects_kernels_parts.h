@@ -185,7 +185,7 @@ inline FxBlock fx_columns_from(const FxBlock& b, int32_t first, int32_t pixel_by
 // The whole steps of every row of a block, one template over the lane type: Lanes::Pixel, the
 // pixels a step (Lanes::STEP), and Lanes::step, which makes one step in the lanes' instruction
 // set (a function compiled without AVX2 can neither hold nor pass its vectors, so the loop over
-// rows and columns is shared and the step is each lane type's). `step(in, fx_shape_row, column)`
+// rows and columns is shared and the step is each lane type's). `step(in, shape_row, column)`
 // gives each step's pixels from the target's. Each result goes straight into the target and,
 // when staged, into the work row at the same lanes, so no second pass reads the work row back (a
 // wide load of the two stores just made would wait for them to reach the cache). With
