@@ -51,7 +51,9 @@ bool read_text(const std::string& path, std::string* text, AppSettingsProblems* 
     }
     text->resize(static_cast<size_t>(got));
     if (size > APP_SETTINGS_FILE_MAX) {
-        if (problems->bad_lines++ == 0) problems->first = "longer than 64 KiB; the rest ignored";
+        if (problems->bad_lines++ == 0)
+            problems->first = "longer than " + std::to_string(APP_SETTINGS_FILE_MAX / 1024) +
+                              " KiB; the rest ignored";
     }
     return true;
 }

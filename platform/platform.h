@@ -109,6 +109,9 @@ struct PlatformSettings {
     int32_t volume;     // the output's volume, 0..PLATFORM_VOLUME_MAX
     bool extra_keys;    // the host's own keys (mute, volume, pause, screenshot) are on
     uint8_t arrow_keys[PLATFORM_ARROW_COUNT]; // scan codes acting as up, left, right, down; 0: none
+
+    // Field by field, every field: a new one is compared without another list to keep.
+    bool operator==(const PlatformSettings& other) const = default;
 };
 
 // Called by a host when the player changed a setting in the game (full screen or window, the
