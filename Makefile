@@ -6,11 +6,12 @@
 # The two commands of the Quick start, and the maintainer's extras.
 #   make play   build the game alone (in build-play) and play it
 #   make test   build normally and with sanitizers, run every test in both builds, every other
-#               platform's tests (mk/*.mk add theirs to TEST_TARGETS), then each fuzz harness
-#               for 20 seconds
+#               platform's tests (mk/*.mk add theirs to TEST_TARGETS), then the fuzz harnesses
+#               side by side, each for 20 seconds
 #   make bench  Release build, every benchmark in one table, then frame pacing, start-up, memory
 #               and CPU under Xvfb
 #   make fuzz   the libFuzzer harnesses, each for FUZZ_SECONDS
+#   make format-check   every tracked C++ file as clang-format 14 would write it (.ci/run)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 # Package groups of tools/deps/ that make test installs; mk/*.mk add theirs.
@@ -25,7 +26,7 @@ preset_build = cmake --preset $(1) >/dev/null && cmake --build --preset $(1) -j 
 quiet_build = cmake --build $(2) -j $(JOBS) -- --no-print-directory >$(1)/build.log 2>&1; \
     rc=$$?; grep -v '^\[ *[0-9]*%\] Built target' $(1)/build.log; exit $$rc
 
-.PHONY: play test bench fuzz deps deps-test build build-asan test-native clean
+.PHONY: play test bench fuzz deps deps-test build build-asan test-native format-check clean
 
 deps:
 	@tools/install-deps.sh play
@@ -47,8 +48,8 @@ play: deps
 	@cd build-play && ./vellanor
 
 test-native: deps-test build build-asan
-	cd build && ctest --output-on-failure -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	ctest --preset default -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
 bench: deps-test
 	$(call preset_build,release)
@@ -58,10 +59,15 @@ bench: deps-test
 
 fuzz: deps-test
 	$(call preset_build,fuzz)
-	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) fuzz/run.sh build-fuzz
+
+# Debian 12's clang-format, so that every machine agrees on the layout.
+CLANG_FORMAT ?= clang-format-14
+format-check: deps-test
+	git ls-files -z '*.cpp' '*.h' | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
-	rm -rf build build-asan build-release build-fuzz build-play $(CLEAN_DIRS)
+	rm -rf build build-asan build-release build-fuzz build-play build-host-tools $(CLEAN_DIRS)
 
 # Each further platform or packaging step brings its targets in a file of its own.
 -include mk/*.mk

@@ -9,6 +9,7 @@
 #include "app/recording.h"
 #include "app/scores.h"
 #include "platform/host_overlay.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 #include "platform/utf8_path.h"
 
@@ -25,11 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint8_t SCAN_ESCAPE = 1;
-constexpr uint8_t SCAN_P = 25;
-constexpr uint8_t SCAN_F = 33;
-constexpr uint8_t SCAN_SPACE = 57;
-constexpr uint8_t SCAN_TAB = 15;
 constexpr int32_t FAST_FACTOR = 4;
 constexpr const char* RECORDING_SUFFIX = ".replay";
 constexpr int64_t HEADER_ROOM = 4096; // the most a header and the last line take

@@ -116,7 +116,9 @@ std::string write_display(const PlatformSettings& s) {
 
 const char* read_scale(const std::string& value, PlatformSettings* s) {
     if (read_number(value, 0, PLATFORM_SCALE_MAX, &s->window_scale)) return nullptr;
-    return "scale is a whole number from 0 to 16";
+    static const std::string why =
+        "scale is a whole number from 0 to " + std::to_string(PLATFORM_SCALE_MAX);
+    return why.c_str();
 }
 
 std::string write_scale(const PlatformSettings& s) {
@@ -207,7 +209,9 @@ std::string write_muted(const PlatformSettings& s) {
 
 const char* read_volume(const std::string& value, PlatformSettings* s) {
     if (read_number(value, 0, PLATFORM_VOLUME_MAX, &s->volume)) return nullptr;
-    return "volume is a whole number from 0 to 10";
+    static const std::string why =
+        "volume is a whole number from 0 to " + std::to_string(PLATFORM_VOLUME_MAX);
+    return why.c_str();
 }
 
 std::string write_volume(const PlatformSettings& s) {

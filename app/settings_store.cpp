@@ -22,7 +22,10 @@ bool read_text(const std::string& path, std::string* text, AppSettingsProblems* 
         problems->first = "not a regular file that can be read";
         return false;
     case APP_FILE_TOO_LONG:
-        if (problems->bad_lines++ == 0) problems->first = "longer than 64 KiB; the rest ignored";
+        if (problems->bad_lines++ == 0) {
+            problems->first = "longer than " + std::to_string(APP_SETTINGS_FILE_MAX / 1024) +
+                              " KiB; the rest ignored";
+        }
         return true;
     default:
         return true;

@@ -11,4 +11,4 @@ test-headless: deps-test
 	    echo "test-headless: SDL or GTK is in the headless build's compile commands" >&2; exit 1; fi
 	@if ldd build-headless/vellanor build-headless/tools/replay/vellanor-replay | grep -qiE 'sdl|gtk'; then \
 	    echo "test-headless: the headless build links SDL or GTK" >&2; exit 1; fi
-	cd build-headless && ctest --output-on-failure -j $(JOBS)
+	ctest --preset headless -j $(JOBS)

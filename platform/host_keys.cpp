@@ -2,6 +2,7 @@
 #include "platform/host_keys.h"
 
 #include "platform/host_files.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_format.h"
 #include "platform/png_writer.h"
 #include "platform/utf8_path.h"
@@ -15,14 +16,8 @@
 
 namespace {
 
-constexpr int32_t DIK_MINUS = 0x0C;
-constexpr int32_t DIK_EQUALS = 0x0D;
-constexpr int32_t DIK_P = 0x19;
-constexpr int32_t DIK_M = 0x32;
-constexpr int32_t DIK_F12 = 0x58;
-constexpr int32_t DIK_PAUSE = 0xC5;
 // Up, left, right, down: the order of the settings' arrow_keys.
-constexpr int32_t ARROWS[PLATFORM_ARROW_COUNT] = {0xC8, 0xCB, 0xCD, 0xD0};
+constexpr int32_t ARROWS[PLATFORM_ARROW_COUNT] = {SCAN_UP, SCAN_LEFT, SCAN_RIGHT, SCAN_DOWN};
 constexpr int32_t GAIN_ONE = 65536;
 // Screenshots are numbered up to this; past it none is saved, so that none is overwritten.
 constexpr int32_t SCREENSHOT_NUMBERS = 10000;
@@ -136,16 +131,16 @@ HostNewFile* next_screenshot_file(const std::string& folder, std::string* path,
 HostKeyAction host_key_action(const PlatformSettings& settings, int32_t dik) {
     if (!settings.extra_keys || is_remapped(settings, dik)) return HOST_KEY_NONE;
     switch (dik) {
-    case DIK_M:
+    case SCAN_M:
         return HOST_KEY_MUTE;
-    case DIK_MINUS:
+    case SCAN_MINUS:
         return HOST_KEY_VOLUME_DOWN;
-    case DIK_EQUALS:
+    case SCAN_EQUALS:
         return HOST_KEY_VOLUME_UP;
-    case DIK_P:
-    case DIK_PAUSE:
+    case SCAN_P:
+    case SCAN_PAUSE:
         return HOST_KEY_PAUSE;
-    case DIK_F12:
+    case SCAN_F12:
         return HOST_KEY_SCREENSHOT;
     default:
         return HOST_KEY_NONE;

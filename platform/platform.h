@@ -110,6 +110,9 @@ struct PlatformSettings {
     bool extra_keys;    // the host's own keys (mute, volume, pause, screenshot) are on
     uint8_t arrow_keys[PLATFORM_ARROW_COUNT]; // scan codes acting as up, left, right, down; 0: none
     bool record; // the program records every game (the start-up's own; every host ignores it)
+
+    // Field by field, every field: a new one is compared without another list to keep.
+    bool operator==(const PlatformSettings& other) const = default;
 };
 
 // Called by a host when the player changed a setting in the game (full screen or window, the

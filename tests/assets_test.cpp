@@ -109,7 +109,17 @@ class Assets : public testing::Test {
   protected:
     static fs::path root;
 
+    // Under CTest the two runs are made once for all the cases (the fixture assets.generate, in
+    // VELLANOR_ASSET_RUNS); a process of its own makes them for its cases.
     static void SetUpTestSuite() {
+        if (const char* made = std::getenv("VELLANOR_ASSET_RUNS")) {
+            root = made;
+            shared = true;
+            for (const char* run : {"a", "b"}) {
+                run_status[run[0] - 'a'] = fs::is_directory(root / run / "data") ? 0 : -1;
+            }
+            return;
+        }
         root = fs::path(testing::TempDir()) / ("vellanor-assets-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root);
@@ -120,7 +130,9 @@ class Assets : public testing::Test {
             run_status[run[0] - 'a'] = std::system(command.c_str());
         }
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() {
+        if (!shared) fs::remove_all(root);
+    }
 
     void SetUp() override {
         ASSERT_TRUE(fs::exists(GENERATOR)) << "build vellanor-assetgen first: " << GENERATOR;
@@ -136,9 +148,11 @@ class Assets : public testing::Test {
     }
 
     static int run_status[2];
+    static bool shared; // the runs are the fixture's, left for it to remove
 };
 fs::path Assets::root;
 int Assets::run_status[2] = {-1, -1};
+bool Assets::shared = false;
 
 TEST_F(Assets, SameBytesOnEveryRunAndNothingElseInTheFolder) {
     std::set<std::string> wanted;

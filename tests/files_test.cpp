@@ -104,6 +104,10 @@ struct FileEntries {
     void (*close)(PlatformFile*);
 };
 
+void PrintTo(const FileEntries& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FileEntriesTest : public testing::TestWithParam<FileEntries> {
   protected:
     void SetUp() override { folder = fresh_folder(GetParam().name); }
@@ -197,6 +201,10 @@ struct OddFileCase {
     Odd odd;
     Loader loader;
 };
+
+void PrintTo(const OddFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OddFileLoads : public ScreenTest, public testing::WithParamInterface<OddFileCase> {
   protected:

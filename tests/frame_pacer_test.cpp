@@ -22,6 +22,10 @@ struct ScheduleCase {
     int64_t expected_next;   // next_due afterwards, from the start
 };
 
+void PrintTo(const ScheduleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FramePacerSchedule : public testing::TestWithParam<ScheduleCase> {};
 
 TEST_P(FramePacerSchedule, WaitsOrRestarts) {

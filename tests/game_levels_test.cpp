@@ -47,6 +47,10 @@ struct LevelCase {
     int32_t flowers;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level << ", " << c.flowers << " flowers";
+}
+
 class GameLevels : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(GameLevels, CountWordEqualsItsFlowersAndEveryFlowerIsReachable) {

@@ -22,6 +22,16 @@ struct BadScript {
     const char* why; // a fragment of the error
 };
 
+// The script, its lines parted by " | ".
+void PrintTo(const BadScript& c, std::ostream* os) {
+    for (const char* p = c.text; *p; ++p) {
+        if (*p == '\n')
+            *os << " | ";
+        else
+            *os << *p;
+    }
+}
+
 class HeadlessScriptErrors : public testing::TestWithParam<BadScript> {};
 
 TEST_P(HeadlessScriptErrors, RefusesWithLineAndReason) {

@@ -42,6 +42,10 @@ struct ActionCase {
     HostKeyAction expected;
 };
 
+void PrintTo(const ActionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HostKeyActions : public testing::TestWithParam<ActionCase> {};
 
 TEST_P(HostKeyActions, KeyGivesItsAction) {

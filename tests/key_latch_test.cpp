@@ -21,6 +21,10 @@ struct LatchCase {
     std::vector<Step> steps;
 };
 
+void PrintTo(const LatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeyLatchReads : public testing::TestWithParam<LatchCase> {};
 
 TEST_P(KeyLatchReads, SpaceReadsAsExpected) {

@@ -22,6 +22,10 @@ struct WindowCase {
     PictureArea want;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureFitWindow : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(PictureFitWindow, LargestWholeMultipleThatFitsCentred) {
@@ -114,6 +118,10 @@ struct PictureCase {
     bool whole_multiples;
     PictureArea want;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureFit : public testing::TestWithParam<PictureCase> {};
 

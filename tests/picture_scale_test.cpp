@@ -89,6 +89,10 @@ struct ScreenCase {
     int32_t out_w, out_h; // the box the picture fills on that screen
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureScaleScreens : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(PictureScaleScreens, EverySourcePixelIsABlockOfEvenSizeWithOnlyItsEdgesBlended) {

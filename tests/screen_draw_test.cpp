@@ -191,6 +191,10 @@ struct ClearCase {
     uint32_t pixel;
 };
 
+void PrintTo(const ClearCase& c, std::ostream* os) {
+    *os << c.depth << " bits, red " << c.red << " green " << c.green << " blue " << c.blue;
+}
+
 class ScreenClear : public ScreenTest, public testing::WithParamInterface<ClearCase> {};
 
 TEST_P(ScreenClear, FillsTheWholeTargetWithThePackedColour) {
@@ -215,6 +219,10 @@ struct CollideCase {
     int32_t x_a, y_a, x_b, y_b;
     int32_t result;
 };
+
+void PrintTo(const CollideCase& c, std::ostream* os) {
+    *os << "(" << c.x_a << ", " << c.y_a << ") and (" << c.x_b << ", " << c.y_b << ")";
+}
 
 class SpriteCollide : public ScreenTest, public testing::WithParamInterface<CollideCase> {};
 

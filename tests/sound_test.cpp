@@ -114,6 +114,10 @@ struct GoodLayout {
     size_t frames;                   // frames heard in all
 };
 
+void PrintTo(const GoodLayout& c, std::ostream* os) {
+    *os << c.name;
+}
+
 Bytes with_chunk_between(uint32_t chunk_size, const Bytes& chunk_body, const Bytes& samples) {
     // "fmt " (16), then a "LIST" chunk whose size is taken as the data size.
     Wav wav = stereo16({});
@@ -175,6 +179,10 @@ struct BadLayout {
     const char* name;
     Bytes bytes;
 };
+
+void PrintTo(const BadLayout& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<BadLayout> bad_layouts() {
     std::vector<BadLayout> layouts;
@@ -353,6 +361,10 @@ struct Resampled {
     int32_t frames;  // source frames
     size_t expected; // output frames at 44100 Hz
 };
+
+void PrintTo(const Resampled& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SoundResampled : public Sound, public testing::WithParamInterface<Resampled> {};
 

@@ -1,5 +1,6 @@
 // Game controllers as keys: the D-pad and left stick as the arrows, A and Start as space, B and
 // Back as Escape, held in a scan-code state of their own that the keyboard's is combined with.
+#include "platform/key_codes.h"
 #include "platform/sdl/sdl_internal.h"
 
 #include <cstdint>
@@ -7,8 +8,6 @@
 
 namespace {
 
-constexpr uint8_t DIK_ESCAPE = 1, DIK_SPACE = 57, DIK_UP = 200, DIK_LEFT = 203, DIK_RIGHT = 205,
-                  DIK_DOWN = 208;
 constexpr int32_t MAX_PADS = 8;
 // The stick counts as pushed beyond PRESS and as let go within RELEASE, so that a stick held
 // near the threshold does not chatter.
@@ -33,8 +32,8 @@ enum PadSource : uint32_t {
 };
 
 constexpr uint8_t KEY_OF_SOURCE[SOURCE_COUNT] = {
-    DIK_UP,     DIK_DOWN,   DIK_LEFT, DIK_RIGHT, DIK_SPACE, DIK_SPACE,
-    DIK_ESCAPE, DIK_ESCAPE, DIK_UP,   DIK_DOWN,  DIK_LEFT,  DIK_RIGHT,
+    SCAN_UP,     SCAN_DOWN,   SCAN_LEFT, SCAN_RIGHT, SCAN_SPACE, SCAN_SPACE,
+    SCAN_ESCAPE, SCAN_ESCAPE, SCAN_UP,   SCAN_DOWN,  SCAN_LEFT,  SCAN_RIGHT,
 };
 
 struct Pad {

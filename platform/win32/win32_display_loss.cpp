@@ -1,8 +1,6 @@
 // The lost display on demand for a test build (win32_display_loss.h).
 #include "platform/win32/win32_display_loss.h"
 
-#include "platform/win32/win32_display_parts.h"
-
 namespace {
 
 struct DisplayLoss {
@@ -23,10 +21,10 @@ void win32_loss_hook_set(const Win32LossHook* hook) {
     loss.hooked = true;
 }
 
-void win32_loss_poll() {
-    if (!loss.hooked || loss.lost || !loss.hook.due(loss.presents, loss.hook.user)) return;
+bool win32_loss_poll() {
+    if (!loss.hooked || loss.lost || !loss.hook.due(loss.presents, loss.hook.user)) return false;
     loss.lost = true;
-    win32_queue_event(PLATFORM_EVENT_DISPLAY_LOST);
+    return true;
 }
 
 bool win32_loss_answers() {

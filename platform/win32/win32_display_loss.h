@@ -19,10 +19,10 @@ struct Win32LossHook {
 // Null: no hook.
 void win32_loss_hook_set(const Win32LossHook* hook);
 
-// Called by the peer's event pump: when the hook says so, the display is lost as a mode change
-// by another program would lose it: PLATFORM_EVENT_DISPLAY_LOST is queued and the surfaces answer
-// DDERR_SURFACELOST.
-void win32_loss_poll();
+// Asked by the peer's event pump: true when the hook says the display is lost now, as a mode
+// change by another program would lose it; the surfaces then answer DDERR_SURFACELOST and the
+// pump queues PLATFORM_EVENT_DISPLAY_LOST.
+bool win32_loss_poll();
 // Whether the next Lock or Flip is to answer DDERR_SURFACELOST instead of being made.
 bool win32_loss_answers();
 // Called after RestoreAllSurfaces: the surfaces are back.

@@ -1,10 +1,10 @@
 // The gamepad mapping: XInput's buttons and left stick to the arrows, space and Escape.
 #include "platform/win32/win32_gamepad_map.h"
 
+#include "platform/key_codes.h"
+
 namespace {
 
-constexpr uint8_t DIK_ESCAPE = 1, DIK_SPACE = 57, DIK_UP = 200, DIK_LEFT = 203, DIK_RIGHT = 205,
-                  DIK_DOWN = 208;
 // The stick counts as pushed beyond PRESS and as let go within RELEASE.
 constexpr int32_t STICK_PRESS = 16384;
 constexpr int32_t STICK_RELEASE = 8192;
@@ -30,18 +30,18 @@ struct SourceKey {
 };
 
 constexpr SourceKey KEY_OF_SOURCE[] = {
-    {SOURCE_STICK_UP, DIK_UP},
-    {SOURCE_STICK_DOWN, DIK_DOWN},
-    {SOURCE_STICK_LEFT, DIK_LEFT},
-    {SOURCE_STICK_RIGHT, DIK_RIGHT},
-    {SOURCE_BUTTONS + PAD_DPAD_UP, DIK_UP},
-    {SOURCE_BUTTONS + PAD_DPAD_DOWN, DIK_DOWN},
-    {SOURCE_BUTTONS + PAD_DPAD_LEFT, DIK_LEFT},
-    {SOURCE_BUTTONS + PAD_DPAD_RIGHT, DIK_RIGHT},
-    {SOURCE_BUTTONS + PAD_A, DIK_SPACE},
-    {SOURCE_BUTTONS + PAD_START, DIK_SPACE},
-    {SOURCE_BUTTONS + PAD_B, DIK_ESCAPE},
-    {SOURCE_BUTTONS + PAD_BACK, DIK_ESCAPE},
+    {SOURCE_STICK_UP, SCAN_UP},
+    {SOURCE_STICK_DOWN, SCAN_DOWN},
+    {SOURCE_STICK_LEFT, SCAN_LEFT},
+    {SOURCE_STICK_RIGHT, SCAN_RIGHT},
+    {SOURCE_BUTTONS + PAD_DPAD_UP, SCAN_UP},
+    {SOURCE_BUTTONS + PAD_DPAD_DOWN, SCAN_DOWN},
+    {SOURCE_BUTTONS + PAD_DPAD_LEFT, SCAN_LEFT},
+    {SOURCE_BUTTONS + PAD_DPAD_RIGHT, SCAN_RIGHT},
+    {SOURCE_BUTTONS + PAD_A, SCAN_SPACE},
+    {SOURCE_BUTTONS + PAD_START, SCAN_SPACE},
+    {SOURCE_BUTTONS + PAD_B, SCAN_ESCAPE},
+    {SOURCE_BUTTONS + PAD_BACK, SCAN_ESCAPE},
 };
 
 static_assert(SOURCE_COUNT <= 32, "the sources fit one word");

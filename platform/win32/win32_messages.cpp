@@ -76,7 +76,7 @@ void win32_clear_events() {
 }
 
 int32_t win32_next_event() {
-    win32_loss_poll();
+    if (win32_loss_poll()) win32_queue_event(PLATFORM_EVENT_DISPLAY_LOST);
     std::vector<int32_t>& queue = events();
     if (queue.empty()) {
         MSG message;

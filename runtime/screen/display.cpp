@@ -1,11 +1,11 @@
-// The full-screen display: open and close, the page flip with its event pump, focus, recovery
-// from a lost display, and frame pacing on the high-resolution counter.
+// The full-screen display: open, the page flip with its event pump, focus, recovery from a lost
+// display, and frame pacing on the high-resolution counter.
 #include "platform/platform.h"
 #include "runtime/core/process.h"
 #include "runtime/screen/display_state.h"
-#include "platform/pixel_format.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/surface.h"
+#include "runtime/screen/windowed.h"
 
 #include <cstdint>
 
@@ -103,21 +103,6 @@ void wait_for_frame_period(DisplayState& d) {
 
 } // namespace
 
-void screen_prepare_frame_state(DisplayState& d) {
-    const int64_t frequency = platform()->frequency();
-    if (frequency > 0) d.ticks_per_frame = low_32_signed(frequency / 2);
-    d.last_counter = 0;
-    surface_fill(d.back_buffer, 0);
-    if (!d.windowed) surface_fill(d.primary, 0);
-    d.drawing_target = d.back_buffer;
-    gamma_identity_ramp(&d.gamma_ramp);
-}
-
-DisplayState& display_state() {
-    static DisplayState state;
-    return state;
-}
-
 int32_t screen_open(int32_t width, int32_t height, int32_t depth, const char* title) {
     DisplayState& d = display_state();
     // A display still open is closed first, so that its surfaces are not left behind.
@@ -141,21 +126,6 @@ int32_t screen_open(int32_t width, int32_t height, int32_t depth, const char* ti
     if (platform()->has_focus()) display_window_proc(PLATFORM_EVENT_FOCUS_GAINED);
     screen_prepare_frame_state(d);
     return 1;
-}
-
-void screen_close() {
-    DisplayState& d = display_state();
-    d.clipper = false;
-    if (d.drawing_target == d.primary || d.drawing_target == d.back_buffer) {
-        d.drawing_target = nullptr;
-    }
-    surface_release(d.primary);
-    d.primary = nullptr;
-    surface_release(d.back_buffer);
-    d.back_buffer = nullptr;
-    if (!d.windowed && d.window) platform()->display_close();
-    d.window = nullptr;
-    d.windowed = 0;
 }
 
 void screen_flip() {

@@ -1,4 +1,5 @@
-// The one record of the display and the sprite table, shared by the screen family's files.
+// The one record of the display and the sprite table, shared by the screen family's files. The
+// record, the frame state every open starts from and the close are display_state.cpp's.
 #pragma once
 
 #include "platform/platform.h"
@@ -65,9 +66,6 @@ bool screen_clip(int32_t screen_width, int32_t screen_height, int32_t* x, int32_
 // What every open (full-screen or windowed) starts from: the pacing reset, the back buffer (and
 // a full-screen primary) black, drawing into the back buffer, the identity gamma ramp.
 void screen_prepare_frame_state(DisplayState& d);
-
-// The windowed branch of screen_flip's present (windowed display file).
-void windowed_present();
 
 // Loads the slot again from its own file in its own mode (the path goes through the reload
 // buffer first); 0 when the slot is outside the table or has no file.

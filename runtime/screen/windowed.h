@@ -11,3 +11,7 @@
 PlatformRect windowed_destination(const PlatformRect& window_rect, int32_t x_offset,
                                   int32_t y_offset, int32_t width, int32_t height, int32_t stretch,
                                   int32_t right_margin, int32_t bottom_margin);
+
+// The windowed branch of screen_flip's present: the back buffer into the caller's window at the
+// open's placement; nothing when no windowed display is open or the window has no rectangle.
+void windowed_present();

@@ -22,6 +22,6 @@ first_sound_use() {
 }
 
 first_sound_use build-windows-x86
-(cd "$source_dir/build-windows-x86" && ctest --output-on-failure -j "$jobs")
+(cd "$source_dir" && ctest --preset windows-x86 -j "$jobs")
 first_sound_use build-windows-x64
-(cd "$source_dir/build-windows-x64" && ctest --output-on-failure -j "$jobs" -E wine_e2e)
+(cd "$source_dir" && ctest --preset windows-x64 -j "$jobs")

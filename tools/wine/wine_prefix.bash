@@ -13,6 +13,7 @@ wine_prefix_use() {
     export HOME="$dir/home"
     export XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache"
     export XDG_DATA_HOME="$dir/home/.local/share"
+    export VELLANOR_WINE_HOME="$dir/home"
 }
 
 # Makes the prefix once (others wait on the lock), with the GDI renderer and null sound.
@@ -23,7 +24,11 @@ wine_prefix_ready() {
     (
         flock 9
         [[ -f "$WINEPREFIX/.vellanor-ready" ]] && exit 0
-        printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
+        # The null sound device goes into a HOME of our own only: a prefix the user gave
+        # (WINEPREFIX set, HOME theirs) leaves their sound settings alone.
+        if [[ "${VELLANOR_WINE_HOME:-}" == "$HOME" ]]; then
+            printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
+        fi
         wineboot -i >/dev/null 2>&1 || true
         wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gdi /f \
             >/dev/null 2>&1

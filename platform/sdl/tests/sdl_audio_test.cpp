@@ -79,7 +79,8 @@ void write_constant_wav(const std::string& path) {
 }
 
 // Runs one test of this binary in a child with `environment` (SDL_AUDIODRIVER replaced) and
-// expects it to pass.
+// expects it to pass. The children's tests are the suite SdlAudioChild, which CTest does not
+// list (they would only skip there); run by hand without their variable, they skip.
 void run_child(const std::string& test, std::vector<std::string> environment) {
     std::vector<char*> env;
     for (std::string& s : environment) env.push_back(s.data());
@@ -90,11 +91,26 @@ void run_child(const std::string& test, std::vector<std::string> environment) {
     std::string self = "/proc/self/exe";
     std::string filter = "--gtest_filter=" + test;
     char* argv[] = {self.data(), filter.data(), nullptr};
+    // The child's output goes to a file, shown only when it fails: CTest reads a "[  SKIPPED ]"
+    // of the child's (a case it skips on this machine) as the parent's.
+    char log[] = "/tmp/vellanor-sdl-child-XXXXXX";
+    const int fd = mkstemp(log);
+    ASSERT_GE(fd, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDERR_FILENO);
     pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, env.data()), 0);
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test << ": status " << status;
+    const bool ended = spawned == 0 && waitpid(child, &status, 0) == child;
+    const std::vector<uint8_t> output = read_file(log);
+    std::remove(log);
+    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << test << ": status " << status << ", its output:\n"
+        << std::string(output.begin(), output.end());
 }
 
 // How many frames of the disk driver's output carry the sound; false when a frame is neither
@@ -128,7 +144,7 @@ bool played_through(const std::vector<uint8_t>& bytes) {
 
 // The child's part: open the device, play the sound and wait until the driver has written it
 // out (a busy machine runs the mixer late, so the file is watched rather than a time waited).
-TEST(SdlAudio, ChildPlaysIntoTheDiskDriver) {
+TEST(SdlAudioChild, PlaysIntoTheDiskDriver) {
     const char* wav = std::getenv("VELLANOR_SDL_AUDIO_CHILD");
     if (!wav) GTEST_SKIP() << "run by SdlAudio.APlayedSoundIsWrittenByTheDiskDriver";
     const char* output = std::getenv("SDL_DISKAUDIOFILE");
@@ -155,7 +171,7 @@ TEST(SdlAudio, APlayedSoundIsWrittenByTheDiskDriver) {
     std::string output = directory + "/output.raw";
     write_constant_wav(wav);
 
-    run_child("SdlAudio.ChildPlaysIntoTheDiskDriver",
+    run_child("SdlAudioChild.PlaysIntoTheDiskDriver",
               {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output, "SDL_DISKAUDIODELAY=1",
                "VELLANOR_SDL_AUDIO_CHILD=" + wav});
 
@@ -180,7 +196,7 @@ void count_pull(int16_t* samples, int32_t frames, void*) {
 // opens (=none), the sounds load and play into a silent device, which takes the mixer's output
 // at the rate of a real one (neither stalled nor racing ahead). Without the option one line of
 // ours says so, and none of the sound library's own (ALSA's "cannot find card" lines).
-TEST(SdlAudio, ChildPlaysSilently) {
+TEST(SdlAudioChild, PlaysSilently) {
     const char* why = std::getenv("VELLANOR_SDL_SILENT_CHILD");
     if (!why) GTEST_SKIP() << "run by SdlAudio.WithoutADeviceTheSoundsPlaySilentlyAtTheRealRate";
     const std::string wav = std::string(std::getenv("VELLANOR_SDL_SILENT_WAV"));
@@ -237,7 +253,7 @@ TEST(SdlAudio, WithoutADeviceTheSoundsPlaySilentlyAtTheRealRate) {
     };
     for (const auto& [driver, why] : cases) {
         SCOPED_TRACE(std::string(driver) + ", " + why);
-        run_child("SdlAudio.ChildPlaysSilently",
+        run_child("SdlAudioChild.PlaysSilently",
                   {driver, std::string("VELLANOR_SDL_SILENT_CHILD=") + why,
                    "VELLANOR_SDL_SILENT_WAV=" + wav});
     }

@@ -81,6 +81,10 @@ struct ButtonCase {
     int32_t dik;
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SdlGamepadButtons : public SdlGamepadPlugged,
                           public testing::WithParamInterface<ButtonCase> {};
 

@@ -18,6 +18,10 @@ struct KeyCase {
     int32_t dik;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SdlKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(SdlKeys, MapsToTheScanCodeOfTheKeysPosition) {
