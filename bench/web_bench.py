@@ -61,10 +61,25 @@ def one_file_game(web):
     html = re.sub(r"<link rel=\"(manifest|icon)\"[^>]*>\n?", "", html)
     html = re.sub(r"<script>\s*// The data and the code are fetched.*?</script>", lambda _: early,
                   html, count=1, flags=re.S)
-    html = re.sub(r"<script src=\"([a-z_]+\.js)\"></script>", lambda m: inline(m.group(1)), html)
-    if "<script src" in html or "bytesOf" not in html or "fetch(" in html.split("<body>")[0]:
+    html = re.sub(r"<script type=\"module\" src=\"page\.js\"></script>",
+                  lambda _: "<script>" + bundled_page(read) + "</script>", html)
+    html = re.sub(r"<script (?:defer )?src=\"([a-z_]+\.js)\"></script>",
+                  lambda m: inline(m.group(1)), html)
+    if (re.search(r"<script [^>]*src=", html) or "bytesOf" not in html
+            or "fetch(" in html.split("<body>")[0]):
         raise SystemExit("web_bench.py: the page's scripts are not where the one-file page expects")
     return html.encode()
+
+
+def bundled_page(read):
+    """page.js and its parts as one classic script run in place: their top-level names differ, so
+    the modules join into one function once their imports and exports are taken out."""
+    names = sorted(set(re.findall(r"from '\./(page_[a-z]+\.js)'", read("page.js", "r"))))
+    parts = []
+    for name in names + ["page.js"]:
+        text = re.sub(r"^import \{[^}]*\} from '[^']*';\n", "", read(name, "r"), flags=re.M)
+        parts.append(re.sub(r"^export ", "", text, flags=re.M))
+    return "(function () {\n" + "\n".join(parts).replace("</script", "<\\/script") + "})();"
 
 
 def download_files(web):
