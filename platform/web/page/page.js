@@ -42,6 +42,14 @@ var VellanorPage = (function () {
     if (page.frameTimes.length > KEEP_TIMES) page.frameTimes.shift();
   }
 
+  // The service worker, registered once the game shows: its install fetches every file of the
+  // page again, which would compete with the page's own loads.
+  function cacheForOffline() {
+    if (navigator.serviceWorker && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').then(offerUpdates).catch(() => {});
+    }
+  }
+
   // The game's code, compiled while the page loaded (or fetched and compiled now), instantiated.
   async function instantiateCode(imports) {
     const early = window.VellanorEarly;
@@ -124,10 +132,8 @@ var VellanorPage = (function () {
       VellanorDialogs.init(() => page.module, () => {
         page.down.fill(0); // the card takes the keys: none stays down behind it
       });
-      if (navigator.serviceWorker && window.isSecureContext) {
-        navigator.serviceWorker.register('sw.js').then(offerUpdates).catch(() => {});
-      }
-      layout();
+      // The first layout waits for the picture's size (displayOpen), the offline cache for the
+      // first frame: neither is work the page's start needs.
       element('fullscreen').addEventListener('click', () => {
         startAudio();
         toggleFullScreen();
@@ -166,9 +172,9 @@ var VellanorPage = (function () {
       page.image = page.sourceContext.createImageData(width, height);
       page.backing = 0;
       document.title = title || document.title;
+      layout(); // the canvas sized and placed before it shows: it is laid out once
       element('stage').classList.add('open');
       status('');
-      layout();
     },
     displayClose() {
       element('stage').classList.remove('open');
@@ -180,7 +186,10 @@ var VellanorPage = (function () {
       drawPicture();
       pumpAudio();
       page.frames++;
-      if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
+      if (page.firstFrameAt === null) {
+        page.firstFrameAt = performance.now();
+        cacheForOffline();
+      }
     },
     // Resolves at the first animation frame that owes the game a frame (see frameOwed).
     waitFrame() {
