@@ -1,5 +1,5 @@
 // The page's state, shared by its parts (page.js and the page_*.js beside it), and the two
-// helpers every part uses.
+// helpers several of them use: an element by its id, the page's status line.
 
 export const page = {
   keys: new Map(), // KeyboardEvent.code -> scan code
