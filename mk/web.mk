@@ -4,8 +4,9 @@
 #   make serve-web   serves build-web on 127.0.0.1 (WEB_PORT, default 8000) and prints the address
 #   make test-web    the replay tool under Node.js against the native one, the server's tests,
 #                    then the page in headless Chromium against the replay's frames (in make test)
-#   make bench-web   frame rate, load time (against a one-file page) and download size in
-#                    headless Chromium
+#   make bench-web   frame rate, load time (against one-file pages), the start cold and warm
+#                    (against a reference page, with the page's own work traced) and download
+#                    size in headless Chromium
 TEST_DEPS += web
 TEST_TARGETS += test-web
 CLEAN_DIRS += build-web

@@ -73,15 +73,21 @@ def find_tool(setting, names):
     raise Failure(f"none of {names} is on PATH (or set {setting})")
 
 
-def start_browser(profile, network_log=False):
+def start_browser(profile, network_log=False, trace=False):
+    """Chromium under the driver; with `trace`, its performance log holds the trace of the
+    main thread's work (the benchmarks read it)."""
     options = webdriver.ChromeOptions()
     options.binary_location = find_tool("VELLANOR_CHROMIUM", ["chromium", "chromium-browser"])
     for flag in FLAGS + ["--user-data-dir=" + profile]:
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
-    logs = {"browser": "ALL", "performance": "ALL"} if network_log else {"browser": "ALL"}
+    logs = {"browser": "ALL", "performance": "ALL"} if network_log or trace else {"browser": "ALL"}
     options.set_capability("goog:loggingPrefs", logs)
+    if trace:
+        options.add_experimental_option("perfLoggingPrefs", {
+            "enableNetwork": False, "enablePage": False,
+            "traceCategories": "devtools.timeline,blink.user_timing,v8,toplevel"})
     driver = find_tool("VELLANOR_CHROMEDRIVER", ["chromedriver"])
     return webdriver.Chrome(service=Service(driver), options=options)
 
