@@ -12,7 +12,7 @@ enum HostKeyAction : int32_t {
     HOST_KEY_MUTE,        // M: sound off, or on again
     HOST_KEY_VOLUME_DOWN, // -
     HOST_KEY_VOLUME_UP,   // =
-    HOST_KEY_PAUSE,       // P or Pause: the game stops as when the window loses the focus
+    HOST_KEY_PAUSE,       // P or Pause: the host holds the game in its pump until pressed again
     HOST_KEY_SCREENSHOT,  // F12: the presented picture as a PNG file
 };
 

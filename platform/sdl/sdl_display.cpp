@@ -5,6 +5,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -27,6 +28,11 @@ struct VideoState {
 VideoState& video() {
     static VideoState v{};
     return v;
+}
+
+std::atomic<uint32_t>& hold_frames() {
+    static std::atomic<uint32_t> frames{0};
+    return frames;
 }
 
 int64_t performance_counter(void*) {
@@ -124,18 +130,32 @@ int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma) {
     return shown ? PLATFORM_PRESENT_OK : PLATFORM_PRESENT_FAILED;
 }
 
-// The window is in the background or paused: the game's picture is not shown, but the frame
-// still takes its slot, so the game neither races ahead nor burns a core while the player is
-// away. Paused, the last picture is shown again under the banner.
+// The window is in the background: the game's picture is not shown, but the frame still takes
+// its slot, so the game neither races ahead nor burns a core while the player is away.
 void sdl_frame_skipped() {
     VideoState& v = video();
     if (!v.window) return;
     sdl_mode_watch_frame();
-    if (sdl_host_paused() && !v.lost) {
+    wait_for_frame_slot(v);
+}
+
+// One frame of the host's pause, the game held in the event pump: the last picture shown again
+// under the banner (unless the display is lost or the window hidden), in the display's slot.
+void sdl_display_hold_frame() {
+    VideoState& v = video();
+    if (!v.window) return;
+    sdl_mode_watch_frame();
+    const uint32_t hidden = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+    if (!v.lost && (SDL_GetWindowFlags(v.window) & hidden) == 0) {
         const PlatformImage last = sdl_host_overlay_last();
         if (last.pixels) show(v, last, v.has_gamma ? &v.gamma : nullptr);
     }
     wait_for_frame_slot(v);
+    hold_frames().fetch_add(1);
+}
+
+uint32_t sdl_display_hold_frames() {
+    return hold_frames().load();
 }
 
 bool sdl_display_restore() {

@@ -1,5 +1,5 @@
-// The SDL host's event pump: focus and the host's pause, quit (window, Alt+F4, a quit signal),
-// device loss, keys, game controllers, Alt+Enter and the host's own keys.
+// The SDL host's event pump: focus, the host's pause (held here), quit (window, Alt+F4, a quit
+// signal), device loss, keys, game controllers, Alt+Enter and the host's own keys.
 #include "platform/host_keys.h"
 #include "platform/key_latch.h"
 #include "platform/sdl/sdl_internal.h"
@@ -10,7 +10,7 @@ namespace {
 
 struct EventState {
     bool focused; // the display window has the keyboard focus
-    bool active;  // as last reported: focused and not paused by the host's key
+    bool active;  // as last reported to the game
     uint32_t focus_losses;
     KeyLatch keys;
 };
@@ -20,11 +20,11 @@ EventState& events() {
     return e;
 }
 
-// The event the game sees when the window's focus or the host's pause changed: it stops on a
-// loss, as on focus loss, and goes on when the window is focused and not paused again.
+// The event the game sees when the window's focus changed. The host's pause is not one: it holds
+// the game in the pump instead (sdl_next_event).
 int32_t focus_event() {
     EventState& s = events();
-    const bool now = s.focused && !sdl_host_paused();
+    const bool now = s.focused;
     if (now == s.active) return PLATFORM_EVENT_NONE;
     s.active = now;
     if (now) return PLATFORM_EVENT_FOCUS_GAINED;
@@ -74,7 +74,7 @@ int32_t translate(const SDL_Event& e) {
             const int32_t dik = sdl_dik_from_scancode(e.key.keysym.scancode);
             key_latch_set(s.keys, dik, true);
             const bool plain = (e.key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) == 0;
-            if (!e.key.repeat && plain && sdl_host_key_down(dik)) return focus_event();
+            if (!e.key.repeat && plain) sdl_host_key_down(dik);
             return PLATFORM_EVENT_NONE;
         }
     case SDL_KEYUP:
@@ -90,17 +90,24 @@ int32_t translate(const SDL_Event& e) {
 void sdl_events_display_shown() {
     EventState& s = events();
     s.focused = true; // showing the window makes it the active one
-    s.active = !sdl_host_paused();
+    s.active = true;
 }
 
+// While the host's pause holds, the pump does not answer NONE: the game stays inside
+// screen_flip, its frame neither presented nor counted, while the pause's frames show the last
+// picture under the banner at the display's rate. A quit, a display loss or a focus change is
+// still answered at once; the game's next call comes back here while the pause lasts.
 int32_t sdl_next_event() {
-    if (sdl_take_quit_signal()) return PLATFORM_EVENT_QUIT;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        const int32_t kind = translate(e);
-        if (kind != PLATFORM_EVENT_NONE) return kind;
+    for (;;) {
+        if (sdl_take_quit_signal()) return PLATFORM_EVENT_QUIT;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            const int32_t kind = translate(e);
+            if (kind != PLATFORM_EVENT_NONE) return kind;
+        }
+        if (!sdl_host_paused() || !sdl_display_sdl_window()) return PLATFORM_EVENT_NONE;
+        sdl_display_hold_frame();
     }
-    return PLATFORM_EVENT_NONE;
 }
 
 bool sdl_has_focus() {

@@ -77,10 +77,10 @@ bool sdl_mode_size_allowed();
 void sdl_mode_window_event(const SDL_WindowEvent& event);
 
 // sdl_host_keys.cpp: the host's own keys. sdl_host_key_down acts on a key going down (true
-// when it toggled the pause); sdl_host_keys_picture saves the picture about to be presented
-// when F12 asked for a screenshot. sdl_host_overlay answers the picture to present for the
-// game's: itself, or a copy with the pause's banner or the sound's notice over it;
-// sdl_host_overlay_last the last one so presented, for the frames skipped while paused (a null
+// when it toggled the pause, which sdl_next_event then holds); sdl_host_keys_picture saves the
+// picture about to be presented when F12 asked for a screenshot. sdl_host_overlay answers the
+// picture to present for the game's: itself, or a copy with the pause's banner or the sound's
+// notice over it; sdl_host_overlay_last the last one so presented, for the pause's frames (a null
 // `pixels` when there is none).
 bool sdl_host_key_down(int32_t dik);
 bool sdl_host_paused();
@@ -97,6 +97,8 @@ void sdl_display_close();
 PlatformWindow* sdl_display_window();
 int32_t sdl_present(const PlatformImage* back, const PlatformGamma* gamma);
 void sdl_frame_skipped();
+void sdl_display_hold_frame();      // a frame of the pause: the last picture under the banner
+uint32_t sdl_display_hold_frames(); // the pause's frames so far (read from any thread)
 bool sdl_display_restore();
 // Closes the display and lets go of what video holds, before SDL_Quit.
 void sdl_video_quit();

@@ -87,6 +87,16 @@ void web_frame_skipped() {
     emscripten_sleep(BACKGROUND_FRAME_MS);
 }
 
+// A frame of the host's pause: no picture and no frame of the game's, only the wait, on the
+// page's animation frames while it is in front and on a timer behind.
+void web_display_hold_frame(bool in_front) {
+    if (in_front) {
+        page_wait_frame();
+    } else {
+        emscripten_sleep(BACKGROUND_FRAME_MS);
+    }
+}
+
 bool web_display_restore() {
     return display.open;
 }

@@ -15,11 +15,10 @@ constexpr int32_t PAGE_EVENT_SETTINGS_STORED = 3;
 constexpr int32_t PAGE_EVENT_KEY_DOWN = 0x100;
 
 struct WebInput {
-    bool active;     // as last reported: the page focused and not paused by the host's key
-    uint32_t pauses; // losses reported for the host's pause, not the page's focus
+    bool active; // as last reported: the page focused
 };
 
-WebInput input{true, 0};
+WebInput input{true};
 
 // clang-format off
 EM_JS(void, page_add_key, (const char* code, int32_t dik), {
@@ -43,15 +42,13 @@ EM_JS(void, page_key_state, (uint8_t* state), {
 });
 // clang-format on
 
-// The event the game sees when the page's focus or the host's pause changed: it stops on a
-// loss, as on focus loss, and goes on when the page is focused and not paused again.
+// The event the game sees when the page's focus changed. The host's pause is not one: it holds
+// the game in the pump instead (web_next_event).
 int32_t focus_event() {
-    const bool now = page_has_focus() != 0 && !web_host_paused();
+    const bool now = page_has_focus() != 0;
     if (now == input.active) return PLATFORM_EVENT_NONE;
     input.active = now;
-    if (now) return PLATFORM_EVENT_FOCUS_GAINED;
-    if (web_host_paused()) ++input.pauses;
-    return PLATFORM_EVENT_FOCUS_LOST;
+    return now ? PLATFORM_EVENT_FOCUS_GAINED : PLATFORM_EVENT_FOCUS_LOST;
 }
 
 int32_t translate(int32_t event) {
@@ -63,9 +60,8 @@ int32_t translate(int32_t event) {
         web_host_settings_stored();
         return PLATFORM_EVENT_NONE;
     default:
-        if (event >= PAGE_EVENT_KEY_DOWN && event < PAGE_EVENT_KEY_DOWN + PLATFORM_KEY_COUNT &&
-            web_host_key_down(event - PAGE_EVENT_KEY_DOWN)) {
-            return focus_event();
+        if (event >= PAGE_EVENT_KEY_DOWN && event < PAGE_EVENT_KEY_DOWN + PLATFORM_KEY_COUNT) {
+            web_host_key_down(event - PAGE_EVENT_KEY_DOWN);
         }
         return PLATFORM_EVENT_NONE;
     }
@@ -79,24 +75,30 @@ void web_input_init() {
         const KeyCode& key = key_codes()[i];
         if (key.browser_code) page_add_key(key.browser_code, key.dik);
     }
-    input.active = page_has_focus() != 0 && !web_host_paused();
+    input.active = page_has_focus() != 0;
 }
 
+// While the host's pause holds, the pump does not answer NONE: the game stays inside
+// screen_flip, its frame neither shown nor counted, and yields to the page a frame at a time
+// (the banner is the page's own) until P or Pause comes. A focus change is still answered at
+// once; the game's next call comes back here while the pause lasts.
 int32_t web_next_event() {
-    for (int32_t event = page_next_event(); event != 0; event = page_next_event()) {
-        const int32_t kind = translate(event);
-        if (kind != PLATFORM_EVENT_NONE) return kind;
+    for (;;) {
+        for (int32_t event = page_next_event(); event != 0; event = page_next_event()) {
+            const int32_t kind = translate(event);
+            if (kind != PLATFORM_EVENT_NONE) return kind;
+        }
+        if (!web_host_paused() || !web_display_window()) return PLATFORM_EVENT_NONE;
+        web_display_hold_frame(input.active);
     }
-    return PLATFORM_EVENT_NONE;
 }
 
 bool web_has_focus() {
     return input.active;
 }
 
-// The page's focus losses and the host's pauses: either stops the game.
 uint32_t web_focus_losses() {
-    return page_focus_losses() + input.pauses;
+    return page_focus_losses();
 }
 
 // The page's keys, touches and pads together; the settings' remapped keys read as the arrows too.

@@ -13,6 +13,7 @@ void web_display_close();
 PlatformWindow* web_display_window();
 int32_t web_present(const PlatformImage* back, const PlatformGamma* gamma);
 void web_frame_skipped();
+void web_display_hold_frame(bool in_front); // a frame of the pause: a frame's wait
 bool web_display_restore();
 
 // web_input.cpp: the page's key, focus and visibility events.
@@ -35,8 +36,9 @@ void web_file_close(PlatformFile* file);
 
 // web_host_keys.cpp: the host's own keys and the settings in force (the player's, with the
 // page's stored choices over them). web_host_key_down acts on a key going down (true when it
-// toggled the pause); web_host_keys_presented has the page save the picture just presented
-// when a screenshot was asked for; web_host_settings_stored reads the page's choices again.
+// toggled the pause, which web_next_event then holds); web_host_keys_presented has the page save
+// the picture just presented when a screenshot was asked for; web_host_settings_stored reads the
+// page's choices again.
 void web_host_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);
 void web_host_settings_stored();
 const PlatformSettings& web_host_settings();

@@ -160,25 +160,27 @@ int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma) {
     return result;
 }
 
-// Paused (and the window active), the last picture is shown again under the banner; in the
-// background nothing is shown.
+// In the background nothing is shown, but the frame keeps the display's rate, without spinning.
 void win32_frame_skipped() {
-    Win32Display& d = win32_display();
-    if (win32_host_paused()) {
-        win32_input_update();
-        win32_host_keys_check(nullptr, nullptr);
-    }
-    if (win32_host_paused() && d.window && d.active) {
-        const PlatformImage last = win32_host_overlay_last();
-        const PlatformGamma* gamma = last_gamma.given ? &last_gamma.ramp : nullptr;
-        if (last.pixels && d.windowed) {
-            win32_window_mode_present(last, gamma);
-        } else if (last.pixels && !d.lost && d.back) {
-            win32_full_screen_present(last, gamma);
-        }
-    }
     win32_loss_presented(nullptr, nullptr);
-    pace_frame(); // in the background the game keeps the display's rate, without spinning
+    pace_frame();
+}
+
+// One frame of the host's pause, the game held in the pump: the keys looked at (P or Pause ends
+// it, Alt+F4 quits), the last picture shown again under the banner where it can be seen (in a
+// window, or full screen while active), in the display's slot. Not one of the game's frames.
+void win32_display_hold_frame() {
+    Win32Display& d = win32_display();
+    if (!d.window) return;
+    check_system_keys(nullptr, nullptr);
+    const PlatformImage last = win32_host_overlay_last();
+    const PlatformGamma* gamma = last_gamma.given ? &last_gamma.ramp : nullptr;
+    if (last.pixels && d.windowed) {
+        win32_window_mode_present(last, gamma);
+    } else if (last.pixels && d.active && !d.lost && d.back) {
+        win32_full_screen_present(last, gamma);
+    }
+    pace_frame();
 }
 
 bool win32_display_restore() {

@@ -1,7 +1,7 @@
-// The host's own keys on Windows: M mutes, - and = set the volume, P or Pause pauses the game as
-// a focus loss does, F12 saves the presented picture in the Pictures folder. Seen on the keyboard
-// device's key events at each present, and at each skipped frame so that a pause can end. The
-// overlay shows the pause and the sound's changes over the picture presented.
+// The host's own keys on Windows: M mutes, - and = set the volume, P or Pause holds the game in
+// the pump until pressed again, F12 saves the presented picture in the Pictures folder. Seen on
+// the keyboard device's key events at each present, and at each of the pause's frames so that
+// it can end. The overlay shows the pause and the sound's changes over the picture presented.
 #include "platform/host_keys.h"
 #include "platform/host_overlay.h"
 #include "platform/utf8_path.h"
@@ -47,22 +47,16 @@ void report_screenshot(const std::string& path, const std::string& problem) {
 
 // F12's picture: its pixels copied now, the file written on a thread of its own.
 void save_screenshot(const PlatformImage* back, const PlatformGamma* gamma) {
-    if (!back) return; // a skipped frame: nothing is shown to save
+    if (!back) return; // a frame of the pause: nothing new is shown to save
     const std::string folder = pictures_folder();
     if (folder.empty()) return report_screenshot("", "no Pictures folder");
     host_screenshot_start(*back, gamma, folder, report_screenshot);
 }
 
+// The pump holds the game while paused (win32_next_event); the game sees no focus change.
 void set_paused(bool paused) {
-    Win32Display& d = win32_display();
     host.paused = paused;
     host_overlay_set_paused(&host.overlay, paused);
-    if (paused) {
-        ++d.focus_losses;
-        win32_queue_event(PLATFORM_EVENT_FOCUS_LOST);
-    } else if (d.active) {
-        win32_queue_event(PLATFORM_EVENT_FOCUS_GAINED);
-    }
 }
 
 void act(HostKeyAction action, const PlatformImage* back, const PlatformGamma* gamma) {

@@ -105,6 +105,7 @@ void win32_display_close();
 PlatformWindow* win32_display_window();
 int32_t win32_present(const PlatformImage* back, const PlatformGamma* gamma);
 void win32_frame_skipped();
+void win32_display_hold_frame(); // a frame of the pause: the last picture under the banner
 bool win32_display_restore();
 int32_t win32_next_event();
 PlatformWindow* win32_window_create(const char* title, int32_t width, int32_t height);

@@ -75,17 +75,25 @@ void win32_clear_events() {
     events().clear();
 }
 
+// While the host's pause holds, the pump does not answer NONE: the game stays inside
+// screen_flip, its frame neither presented nor counted, while the pause's frames show the last
+// picture under the banner. A quit, a display loss or a focus change is still answered at once;
+// the game's next call comes back here while the pause lasts.
 int32_t win32_next_event() {
-    if (win32_loss_poll()) win32_queue_event(PLATFORM_EVENT_DISPLAY_LOST);
     std::vector<int32_t>& queue = events();
-    if (queue.empty()) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
+    for (;;) {
+        if (win32_loss_poll()) win32_queue_event(PLATFORM_EVENT_DISPLAY_LOST);
+        if (queue.empty()) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
         }
+        if (!queue.empty()) break;
+        if (!win32_host_paused() || !win32_display().window) return PLATFORM_EVENT_NONE;
+        win32_display_hold_frame();
     }
-    if (queue.empty()) return PLATFORM_EVENT_NONE;
     const int32_t event = queue.front();
     queue.erase(queue.begin());
     return event;

@@ -46,7 +46,7 @@ void win32_sleep_ms(int32_t milliseconds) {
 }
 
 bool win32_has_focus() {
-    return win32_display().window && win32_display().active && !win32_host_paused();
+    return win32_display().window && win32_display().active;
 }
 
 uint32_t win32_focus_losses() {

@@ -6,19 +6,23 @@
 #include "platform/host_keys.h"
 #include "platform/picture_fit.h"
 #include "platform/picture_scale.h"
+#include "platform/sdl/sdl_internal.h"
 #include "tests/support/png_reader.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace screen_fixture;
@@ -261,9 +265,28 @@ void on_changed(const PlatformSettings* settings) {
     ++reports;
 }
 
-// The host's own keys: P pauses as a focus loss does and goes on when pressed again, M and the
-// volume keys change the settings (reported), F12 saves the picture shown, the remapped keys
-// steer; every one of them still reads as a key.
+// Runs `during` on a thread of its own once the pump has held the game for `frames` of the
+// pause's frames (false when it never did, within 10 s); `during` must end the pause.
+bool while_held(uint32_t frames, const std::function<void()>& during) {
+    const uint32_t from = sdl_display_hold_frames();
+    std::atomic<bool> held{false};
+    std::thread helper([&] {
+        for (int32_t i = 0; i < 10000 && sdl_display_hold_frames() - from < frames; ++i) {
+            SDL_Delay(1);
+        }
+        held = sdl_display_hold_frames() - from >= frames;
+        during();
+    });
+    screen_flip();
+    helper.join();
+    return held;
+}
+
+// The host's own keys: P holds the game inside the flip that saw it, showing the pause's frames,
+// until P or Pause again; the game sees no focus change and no frame of its own goes by. A real
+// focus loss while paused is still reported and keeps the pause. M and the volume keys change
+// the settings (reported), F12 saves the picture shown, the remapped keys steer; every one of
+// them still reads as a key.
 TEST_F(ScreenSdl, HostKeysPauseMuteSaveAndSteer) {
     PlatformSettings settings = platform_default_settings();
     settings.arrow_keys[0] = 0x11; // W acts as up
@@ -275,18 +298,40 @@ TEST_F(ScreenSdl, HostKeysPauseMuteSaveAndSteer) {
     ASSERT_EQ(screen_open(W, H, 16, "Vellanor"), 1) << SDL_GetError();
     screen_flip();
 
+    const uint32_t losses = platform()->focus_losses();
     push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
-    screen_flip();
-    EXPECT_EQ(screen_active(), 0) << "paused";
-    EXPECT_FALSE(platform()->has_focus());
     push_key(SDL_KEYUP, SDL_SCANCODE_P);
-    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED); // the window's own focus does not unpause
-    screen_flip();
-    EXPECT_EQ(screen_active(), 0);
+    EXPECT_TRUE(while_held(3, [] {
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_PAUSE);
+        push_key(SDL_KEYUP, SDL_SCANCODE_PAUSE);
+    })) << "P did not hold the game";
+    EXPECT_EQ(screen_active(), 1) << "the pause is no focus loss";
+    EXPECT_EQ(platform()->focus_losses(), losses);
+    EXPECT_TRUE(platform()->has_focus());
+
+    // P, P and Pause in one pump: paused and gone on again within it.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
+    push_key(SDL_KEYUP, SDL_SCANCODE_P);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_PAUSE);
-    screen_flip();
-    EXPECT_EQ(screen_active(), 1) << "Pause goes on again";
     push_key(SDL_KEYUP, SDL_SCANCODE_PAUSE);
+    screen_flip();
+    EXPECT_EQ(screen_active(), 1);
+
+    // The focus lost while paused: reported, the pause holds on; gained again, the pause still
+    // holds until P.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
+    push_key(SDL_KEYUP, SDL_SCANCODE_P);
+    EXPECT_TRUE(while_held(2, [] {
+        push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+        const uint32_t at = sdl_display_hold_frames();
+        for (int32_t i = 0; i < 10000 && sdl_display_hold_frames() - at < 2; ++i) SDL_Delay(1);
+        push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        for (int32_t i = 0; i < 10000 && sdl_display_hold_frames() - at < 4; ++i) SDL_Delay(1);
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
+        push_key(SDL_KEYUP, SDL_SCANCODE_P);
+    }));
+    EXPECT_EQ(platform()->focus_losses(), losses + 1) << "the real focus loss";
+    EXPECT_EQ(screen_active(), 1);
 
     reports = 0;
     push_key(SDL_KEYDOWN, SDL_SCANCODE_M);
@@ -328,7 +373,7 @@ TEST_F(ScreenSdl, HostKeysPauseMuteSaveAndSteer) {
     platform()->configure(nullptr, nullptr);
 }
 
-// Paused, the picture presented shows the banner over the last frame, and a mute shows its
+// A frame of the pause shows the banner over the last picture presented, and a mute shows its
 // notice, on both present paths; the game's own back buffer never holds either.
 TEST_F(ScreenSdl, PauseBannerAndSoundNoticeShowOverThePresentedPictureOnly) {
     const uint32_t blue = 0x0000FF;
@@ -360,18 +405,16 @@ TEST_F(ScreenSdl, PauseBannerAndSoundNoticeShowOverThePresentedPictureOnly) {
         };
         EXPECT_EQ(shown_at(0, H / 2), blue);
 
-        push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
-        push_key(SDL_KEYUP, SDL_SCANCODE_P);
-        screen_clear(255, 0, 0); // drawn while paused: never shown
-        screen_flip();
-        ASSERT_EQ(screen_active(), 0);
+        // A frame of the pause, as the pump shows it while it holds the game.
+        ASSERT_TRUE(sdl_host_key_down(0x19)); // P
+        screen_clear(255, 0, 0);              // drawn after the last present: not shown
+        sdl_display_hold_frame();
         EXPECT_EQ(shown_at(0, 0), blue) << "the last frame, above the banner";
         EXPECT_NE(shown_at(0, H / 2), blue) << "the band darkens the picture";
         EXPECT_GT(lettering_in_row(H / 2 - 10), 10) << "PAUSED in it";
         EXPECT_EQ(get(back(), 0, H / 2), packed(16, 0xFF0000)) << "the game's frame is its own";
 
-        push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
-        push_key(SDL_KEYUP, SDL_SCANCODE_P);
+        ASSERT_TRUE(sdl_host_key_down(0x19));
         screen_clear(0, 0, 255);
         screen_flip();
         ASSERT_EQ(screen_active(), 1);
@@ -431,6 +474,18 @@ TEST_F(ScreenSdl, QuitEndsTheProgramWithCodeZero) {
             std::_Exit(3);
         },
         testing::ExitedWithCode(0), "");
+    // Paused, the game held in the pump: a closed window or a quit signal still ends it.
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "window closed");
+        EXPECT_EXIT(
+            {
+                push_key(SDL_KEYDOWN, SDL_SCANCODE_P);
+                while_held(2,
+                           [signal] { signal ? (void)std::raise(SIGTERM) : push_type(SDL_QUIT); });
+                std::_Exit(3);
+            },
+            testing::ExitedWithCode(0), "");
+    }
     if (lsan) {
         setenv("LSAN_OPTIONS", saved_lsan.c_str(), 1);
     } else {

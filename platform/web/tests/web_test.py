@@ -831,18 +831,25 @@ def host_keys(driver, port, ref, work):
         for press, go_on in [("p", "p"), (Keys.PAUSE, Keys.PAUSE), ("p", Keys.PAUSE)]:
             tap(driver, press)
             wait_for(lambda: state(driver)["paused"], f"{press!r} did not pause")
+            # Held: over 30 of the page's frames the game neither shows a frame nor runs one
+            # unseen (as it does in the background).
             frames, skipped = state(driver)["frames"], state(driver)["skipped"]
-            wait_for(lambda: state(driver)["skipped"] >= skipped + 10,
-                     "the game does not run its frames while paused")
-            if state(driver)["frames"] != frames:
-                raise Failure(f"frames were shown while paused by {press!r}")
+            since = driver.execute_script("return performance.now()")
+            ticks = "return VellanorPage.frameTimes().filter((t) => t > arguments[0]).length"
+            wait_for(lambda: driver.execute_script(ticks, since) >= 30 or
+                     state(driver)["skipped"] >= skipped + 30,
+                     "the page's frames do not go on while paused")
+            ran = (state(driver)["frames"] - frames, state(driver)["skipped"] - skipped)
+            if ran != (0, 0):
+                raise Failure(f"paused by {press!r}, the game showed {ran[0]} frames and ran "
+                              f"{ran[1]} unseen")
             banner_over_picture()
             tap(driver, go_on)
             wait_for(lambda: not state(driver)["paused"], f"{go_on!r} did not go on")
             if driver.find_element(By.ID, "paused").is_displayed():
                 raise Failure("the banner stays after the pause")
             frames_advance(driver)
-    cases.append(("P and Pause pause the game as losing the focus does, under a banner over "
+    cases.append(("P and Pause hold the game, no frame of it shown or run, under a banner over "
                   "the picture, and go on", pause_keys))
 
     def screenshots(folder, page_script):

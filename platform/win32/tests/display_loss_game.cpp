@@ -2,7 +2,8 @@
 // under Wine. Once the file VELLANOR_LOSS_TRIGGER exists the display is lost two presents later;
 // the presents from the one that saw the file to the eighth after the loss are written to the
 // folder VELLANOR_LOSS_DUMP as the replay tool writes its frames, and `loss.txt` there names the
-// present after which the display was lost, as a replay script line.
+// present after which the display was lost, as a replay script line. `frames.txt` there holds
+// the game's frames so far (shown or not), rewritten at each.
 #include "app/startup.h"
 #include "game/main_loop.h"
 #include "platform/win32/win32_display_loss.h"
@@ -45,6 +46,10 @@ bool due(uint64_t presents, void*) {
 }
 
 void presented(uint64_t number, const PlatformImage* shown, const PlatformGamma* gamma, void*) {
+    if (std::FILE* f = std::fopen((probe.dump + "\\frames.txt").c_str(), "w")) {
+        std::fprintf(f, "%llu\n", static_cast<unsigned long long>(number));
+        std::fclose(f);
+    }
     if (!shown || !probe.seen_at || number < probe.seen_at) return;
     if (probe.lost_at && number > probe.lost_at + FRAMES_AFTER) return;
     char name[32];

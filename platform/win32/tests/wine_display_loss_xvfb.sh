@@ -4,7 +4,8 @@
 # 640 x 480 virtual desktop; the background picture is changed on disk, then the display is lost.
 # The frames before the loss equal the replay tool's with the old picture, the frames after it
 # the replay tool's with the new one and a display-lost event at the same present: the mode and
-# the surfaces came back and the sprites were read again from their files.
+# the surfaces came back and the sprites were read again from their files. Before that, P holds
+# the game: its count of frames stands still until P again.
 # Arguments: the Windows build dir, the source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -57,6 +58,23 @@ xdotool mousemove 320 240 windowfocus --sync "$window" 2>/dev/null || true
 # Thirty presents made (the report's first count): the sprites are loaded and the instructions
 # are showing.
 wait_for "presents" grep -q "^vellanor: frames" "$work/stats"
+
+# P holds the game: the count of its frames (shown or run unseen) stands still for a second of
+# looks; P again and it counts on.
+frames_now() { tr -d '\r' <"$work/dump/frames.txt" 2>/dev/null; }
+holds_still() {
+    local at
+    at=$(frames_now)
+    for _ in 1 2 3 4 5; do sleep 0.2; [[ "$(frames_now)" == "$at" ]] || return 1; done
+}
+xdotool key p
+held=
+for _ in $(seq 20); do holds_still && { held=$(frames_now); break; }; done
+[[ -n "$held" ]] || fail "P did not hold the game: its frames went on to $(frames_now)"
+xdotool key p
+counts_on() { local n; n=$(frames_now); [[ $n =~ ^[0-9]+$ ]] && ((n > held)); }
+wait_for "frames after P again" counts_on
+echo "ok: P holds the game at frame $held, and P again lets it go on"
 
 change_background "$work/game/data"
 touch "$work/trigger"
