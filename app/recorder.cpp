@@ -362,6 +362,7 @@ struct PlayerState {
     int32_t last_frame;
     InputModel model;
     bool paused;
+    bool host_pauses; // P is the host's: its pause holds the game in its own pump
     bool fast;
     uint8_t controls[PLATFORM_KEY_COUNT]; // the player's keys at the last look
 };
@@ -415,7 +416,7 @@ void player_controls() {
     uint8_t now[PLATFORM_KEY_COUNT];
     p.inner.key_state(now);
     if (pressed(now, SCAN_ESCAPE)) p.inner.exit(0);
-    if (pressed(now, SCAN_P)) p.paused = !p.paused;
+    if (!p.host_pauses && pressed(now, SCAN_P)) p.paused = !p.paused;
     if (pressed(now, SCAN_F)) p.fast = !p.fast;
     std::memcpy(p.controls, now, sizeof now);
 }
@@ -531,8 +532,10 @@ void app_recorder_start(const AppRecorderOptions& options) {
     platform_use(&r.outer);
 }
 
-bool app_player_start(const std::string& path, const std::string& program, std::string* error) {
+bool app_player_start(const std::string& path, const std::string& program, bool host_pauses,
+                      std::string* error) {
     PlayerState& p = player();
+    p.host_pauses = host_pauses;
     AppRecordingHeader header;
     const int32_t read = app_read_recording(path, &header, &p.script, error);
     if (read != APP_RECORDING_OK) return false;

@@ -24,9 +24,11 @@ constexpr int32_t APP_RECORDINGS_KEPT = 50;
 void app_recorder_start(const AppRecorderOptions& options);
 
 // Puts the player of the recording at `path` in front of the platform: the game plays the
-// recording at its own speed; P pauses, F runs it four times as fast, Escape leaves. False with
-// one line in `error` when it is not a recording this program plays.
-bool app_player_start(const std::string& path, const std::string& program, std::string* error);
+// recording at its own speed; P pauses, F runs it four times as fast, Escape leaves. With
+// `host_pauses` the host's own pause (its keys on) holds the game, and the player leaves P to it.
+// False with one line in `error` when it is not a recording this program plays.
+bool app_player_start(const std::string& path, const std::string& program, bool host_pauses,
+                      std::string* error);
 
 // A recording's file name for a game ended at `date` (2027-01-03T21:45:12Z):
 // 20270103-214512.replay, with a letter b..z after the seconds for a later name of that second.

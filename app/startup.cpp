@@ -227,7 +227,10 @@ int32_t print_scores(bool verify, const char* argv0) {
 bool start_recorder(const AppOptions& options, int* exit_code) {
     if (options.play_path) {
         std::string error;
-        if (app_player_start(options.play_path, app_build_version, &error)) return true;
+        const bool host_pauses = app().reported.extra_keys;
+        if (app_player_start(options.play_path, app_build_version, host_pauses, &error)) {
+            return true;
+        }
         std::fprintf(stderr, "vellanor: %s: %s\n", options.play_path, error.c_str());
         *exit_code = EXIT_USAGE;
         return false;

@@ -111,16 +111,16 @@ played=$(stats_frames "$work/play.log")
 ((played > frames - 30 && played <= frames)) || fail "--play showed $played of $frames frames"
 [[ $(recordings) -eq 2 ]] || fail "the playback was recorded: $(ls "$replays")"
 # F four times as fast: a quarter of the frames reach the window. Escape leaves at once.
-play_with() { # KEY: the recording played, KEY pressed once its window shows
+play_with() { # KEYS: the recording played, KEYS pressed once its window shows
     (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game" --window \
         --play "$work/first.replay") >"$work/play.log" 2>&1 &
     game_pid=$!
     focus_window Vellanor "$game_pid" >/dev/null || fail "--play: no focus"
-    xdotool key "$1"
+    xdotool key --delay 100 "$@"
     wait_exit "$game_pid"
     rc=$?
     game_pid=
-    [[ $rc -eq 0 ]] || fail "--play with $1: exit $rc: $(tail -n 3 "$work/play.log")"
+    [[ $rc -eq 0 ]] || fail "--play with $*: exit $rc: $(tail -n 3 "$work/play.log")"
     played=$(stats_frames "$work/play.log")
 }
 play_with f
@@ -128,6 +128,11 @@ play_with f
 play_with Escape
 ((played < frames / 2)) || fail "Escape did not leave: $played of $frames frames shown"
 echo "ok: F plays four times as fast, Escape leaves the playback"
+# P pauses (the host's pause, holding the game) and P again goes on: the playback ends by itself,
+# every frame shown.
+play_with p p
+((played > frames - 30 && played <= frames)) || fail "P, P: $played of $frames frames shown"
+echo "ok: P pauses the playback and P again lets it go on to its end"
 echo "text" >"$work/not-a-recording"
 (cd "$build" && SDL_AUDIODRIVER=dummy timeout -k 5 "$XVFB_BOUND" "$game" --window \
     --play "$work/not-a-recording") >"$work/bad-play.log" 2>&1
