@@ -135,7 +135,7 @@ BlockRows random_block(std::mt19937& rng) {
 TEST(FxKernelSets, EveryBlockFormMatchesTheScalarOneInPlaceAndStaged) {
     std::mt19937 rng(17);
     const FxOffsets tint = fx_offsets(37, -90, 5);
-    const FxBlend blend = fx_blend(77);
+    const FxBlend blend = fx_blend(77), even_mix = fx_blend(-1);
     for (const FxKernels* const* set = fx_kernels_available(); *set; ++set) {
         for (int32_t depth : {16, 32}) {
             for (bool staged : {false, true}) {
@@ -154,6 +154,7 @@ TEST(FxKernelSets, EveryBlockFormMatchesTheScalarOneInPlaceAndStaged) {
                         b.brighten(block, tint);
                         block.shape = r.sprite.data();
                         b.translucent(block, blend);
+                        b.translucent(block, even_mix);
                         return r;
                     };
                     const BlockRows expected = run(fx_kernels_scalar(), rows);
