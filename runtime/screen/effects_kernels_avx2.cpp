@@ -216,12 +216,15 @@ FX_AVX2_BLOCK void shadow16_block_avx2(const FxBlock& b) {
     leave_avx2();
 }
 FX_AVX2_BLOCK void fill16_block_avx2(const FxBlock& b, uint32_t colour) {
+    // The fill goes straight into the target: a work row given with the block is not written.
+    FxBlock direct = b;
+    direct.work = nullptr;
     const __m256i fresh = set16(static_cast<int32_t>(colour));
-    const int32_t done = steps16(b, [fresh](__m256i, const uint8_t* mask, int32_t i) FX_AVX2 {
+    const int32_t done = steps16(direct, [fresh](__m256i, const uint8_t* mask, int32_t i) FX_AVX2 {
         return Step256{fresh, _mm256_cmpeq_epi16(load_mask16(mask + i), _mm256_setzero_si256())};
     });
-    if (done < b.width)
-        fx_fill_block<uint16_t, fill16_avx2>(fx_columns_from(b, done, 2, 1), colour);
+    if (done < direct.width)
+        fx_fill_block<uint16_t, fill16_avx2>(fx_columns_from(direct, done, 2, 1), colour);
     leave_avx2();
 }
 FX_AVX2_BLOCK void brighten16_block_avx2(const FxBlock& b, const FxOffsets& add) {
@@ -343,12 +346,15 @@ FX_AVX2_BLOCK void shadow32_block_avx2(const FxBlock& b) {
     if (done < b.width) fx_shadow32_block_sse2(fx_columns_from(b, done, 4, 1));
 }
 FX_AVX2_BLOCK void fill32_block_avx2(const FxBlock& b, uint32_t colour) {
+    // The fill goes straight into the target: a work row given with the block is not written.
+    FxBlock direct = b;
+    direct.work = nullptr;
     const __m256i fresh = _mm256_set1_epi32(static_cast<int32_t>(colour));
-    const int32_t done = steps32(b, [fresh](__m256i, const uint8_t* mask, int32_t i) FX_AVX2 {
+    const int32_t done = steps32(direct, [fresh](__m256i, const uint8_t* mask, int32_t i) FX_AVX2 {
         return Step256{fresh, _mm256_cmpeq_epi32(load_mask8x32(mask + i), _mm256_setzero_si256())};
     });
     leave_avx2();
-    if (done < b.width) fx_fill32_block_sse2(fx_columns_from(b, done, 4, 1), colour);
+    if (done < direct.width) fx_fill32_block_sse2(fx_columns_from(direct, done, 4, 1), colour);
 }
 FX_AVX2_BLOCK void brighten32_block_avx2(const FxBlock& b, const FxOffsets& add) {
     const __m256i offsets = offsets256(add, 0);
