@@ -287,7 +287,8 @@ inline uint32_t floor_weigh(uint32_t c, uint32_t multiplier, uint32_t shift) {
 // One pixel's result from its old value `p`, the mask byte `m` and the sprite pixel `s`, and
 // whether the pixel keeps its old value instead.
 template <typename Pixel, Effect effect>
-inline uint32_t floor_pixel(const FloorArgs& a, uint32_t p, int32_t m, uint32_t s, bool* keep) {
+[[gnu::always_inline]] inline uint32_t floor_pixel(const FloorArgs& a, uint32_t p, int32_t m,
+                                                   uint32_t s, bool* keep) {
     constexpr bool wide = sizeof(Pixel) == 4;
     // The three channels on the 0..255 scale.
     const int32_t blue = wide ? static_cast<int32_t>(p & 0xFF) : static_cast<int32_t>(p & 31) * 8;
@@ -331,11 +332,13 @@ inline uint32_t floor_pixel(const FloorArgs& a, uint32_t p, int32_t m, uint32_t 
     }
 }
 
-// One block's rows, into the target and the work surface or (without `work`) the target alone.
+// One block's rows, into the target and the work surface or (without `work`) the target alone;
+// taken whole into each caller, so that the AVX2 one is compiled for AVX2 throughout.
 template <typename Pixel, Effect effect>
-void floor_block(const FloorArgs& args, uint8_t* target, int64_t target_pitch, uint8_t* work,
-                 int64_t work_pitch, const uint8_t* mask, int64_t mask_pitch, const uint8_t* sprite,
-                 int64_t sprite_pitch) {
+[[gnu::always_inline]] inline void
+floor_block(const FloorArgs& args, uint8_t* target, int64_t target_pitch, uint8_t* work,
+            int64_t work_pitch, const uint8_t* mask, int64_t mask_pitch, const uint8_t* sprite,
+            int64_t sprite_pitch) {
     const FloorArgs a = args;
     for (int32_t r = 0; r < SMALL; ++r) {
         Pixel* __restrict t = reinterpret_cast<Pixel*>(target + r * target_pitch);
