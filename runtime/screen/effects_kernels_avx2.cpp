@@ -299,11 +299,10 @@ FX_AVX2 inline __m256i offset_pixels32_avx2(__m256i p, __m256i delta_low, __m256
     return _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
 }
 
-// Sixteen channels in 16-bit lanes blended and saturated at 255.
+// Sixteen channels in 16-bit lanes, as i * 256, blended and saturated at 255.
 FX_AVX2 inline __m256i blend_channels32_avx2(__m256i s, __m256i d, const FxBlend& b) {
-    const __m256i sum =
-        _mm256_add_epi16(weigh256(_mm256_slli_epi16(s, 8), b.alpha_multiplier, b.alpha_shift),
-                         weigh256(_mm256_slli_epi16(d, 8), b.inverse_multiplier, b.inverse_shift));
+    const __m256i sum = _mm256_add_epi16(weigh256(s, b.alpha_multiplier, b.alpha_shift),
+                                         weigh256(d, b.inverse_multiplier, b.inverse_shift));
     return _mm256_min_epi16(sum, set16(255));
 }
 
@@ -313,11 +312,12 @@ FX_AVX2 inline __m256i translucent_pixels32_avx2(__m256i s, __m256i d, const FxB
         return _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(s, 1), half),
                                 _mm256_and_si256(_mm256_srli_epi32(d, 1), half));
     }
+    // Each byte unpacked above a zero byte: the channel times 256, as the weights take it.
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low =
-        blend_channels32_avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), b);
+        blend_channels32_avx2(_mm256_unpacklo_epi8(zero, s), _mm256_unpacklo_epi8(zero, d), b);
     const __m256i high =
-        blend_channels32_avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), b);
+        blend_channels32_avx2(_mm256_unpackhi_epi8(zero, s), _mm256_unpackhi_epi8(zero, d), b);
     return _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
 }
 
