@@ -1,16 +1,18 @@
 // The effects' kernels over a full 640 x 480 screen at 16 and 32 bits, each beside the plain
 // scalar reference of the same kernel; the whole effect calls on a headless display; small
-// effects per pixel beside a whole-screen call and beside copies of the same blocks; and
+// effects per pixel beside a whole-screen call and beside their floors at the same blocks; and
 // buffered drawing's cost beside none.
 #include "bench/side_by_side.h"
 #include "platform/headless/headless.h"
 #include "runtime/screen/display_state.h"
 #include "runtime/screen/effects_kernels.h"
 #include "runtime/screen/screen.h"
+#include "runtime/screen/vector_support.h"
 #include "tests/support/file_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -262,11 +264,146 @@ void BM_FxSmallBesideWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_FxSmallBesideWhole)->Apply(call_arguments);
 
-// The same 300 small effects beside the same blocks' rows copied with memcpy from a 32 x 32
-// source into the surfaces the effect writes (unbuffered: the drawing target and the work
-// surface, the fill only the target): the lines those places touch, which a whole-screen call
-// (above) streams fewer of per pixel.
-void BM_FxSmallBesideBlockCopies(benchmark::State& state) {
+// The plain-arithmetic floor: each effect's arithmetic on one 32-pixel row in a plain loop that
+// the compiler vectorises (for AVX2 where the processor has it), written apart from the effect
+// kernels. Every lane is computed and stored; `keep` lanes store their old pixel again. The
+// result goes into the target and, with a work row, into the work row at the same pixels.
+struct FloorArgs {
+    Effect effect;
+    int32_t delta_red, delta_green, delta_blue; // the light tint or the brightening
+    uint32_t colour;                            // the fill's packed colour
+    FxBlend blend;
+};
+
+inline int32_t floor_clamp(int32_t v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// The blend's table entry for channel value c (0..255) and one weight.
+inline uint32_t floor_weigh(uint32_t c, uint32_t multiplier, uint32_t shift) {
+    return ((c << 8) * multiplier) >> (16 + shift);
+}
+
+// One pixel's result from its old value `p`, the mask byte `m` and the sprite pixel `s`, and
+// whether the pixel keeps its old value instead.
+template <typename Pixel, Effect effect>
+[[gnu::always_inline]] inline uint32_t floor_pixel(const FloorArgs& a, uint32_t p, int32_t m,
+                                                   uint32_t s, bool* keep) {
+    constexpr bool wide = sizeof(Pixel) == 4;
+    // The three channels on the 0..255 scale.
+    const int32_t blue = wide ? static_cast<int32_t>(p & 0xFF) : static_cast<int32_t>(p & 31) * 8;
+    const int32_t green =
+        wide ? static_cast<int32_t>((p >> 8) & 0xFF) : static_cast<int32_t>((p >> 5) & 63) * 4;
+    const int32_t red =
+        wide ? static_cast<int32_t>((p >> 16) & 0xFF) : static_cast<int32_t>(p >> 11) * 8;
+    if constexpr (effect == LIGHT || effect == BRIGHTEN) {
+        const int32_t delta = effect == LIGHT ? m - 128 : 0;
+        *keep = effect == LIGHT && m == 128;
+        const int32_t b = floor_clamp(blue + delta + a.delta_blue);
+        const int32_t g = floor_clamp(green + delta + a.delta_green);
+        const int32_t r = floor_clamp(red + delta + a.delta_red);
+        return wide ? static_cast<uint32_t>(b | (g << 8) | (r << 16))
+                    : static_cast<uint32_t>((b >> 3) | ((g >> 2) << 5) | ((r >> 3) << 11));
+    } else if constexpr (effect == SHADOW) {
+        *keep = m == 0;
+        return wide ? (p >> 1) & 0x7F7F7F : (p >> 1) & 0x7BEF;
+    } else if constexpr (effect == FILL) {
+        *keep = m == 0;
+        return a.colour;
+    } else {
+        const uint32_t am = a.blend.alpha_multiplier, as = a.blend.alpha_shift;
+        const uint32_t im = a.blend.inverse_multiplier, is = a.blend.inverse_shift;
+        *keep = s == 0;
+        if (wide) {
+            uint32_t result = 0;
+            for (uint32_t shift = 0; shift <= 16; shift += 8) {
+                const uint32_t v = floor_weigh((s >> shift) & 0xFF, am, as) +
+                                   floor_weigh((p >> shift) & 0xFF, im, is);
+                result |= (v > 255 ? 255 : v) << shift;
+            }
+            return result;
+        }
+        const uint32_t b = floor_weigh((s & 31) * 4, am, as) + floor_weigh((p & 31) * 4, im, is);
+        const uint32_t g =
+            floor_weigh(((s >> 5) & 63) * 2, am, as) + floor_weigh(((p >> 5) & 63) * 2, im, is);
+        const uint32_t r = floor_weigh((s >> 11) * 4, am, as) + floor_weigh((p >> 11) * 4, im, is);
+        return (b > 255 ? 31 : b >> 2) | ((g > 255 ? 63 : g >> 1) << 5) |
+               ((r > 255 ? 31 : r >> 2) << 11);
+    }
+}
+
+// One block's rows, into the target and the work surface or (without `work`) the target alone;
+// taken whole into each caller, so that the AVX2 one is compiled for AVX2 throughout.
+template <typename Pixel, Effect effect>
+[[gnu::always_inline]] inline void
+floor_block(const FloorArgs& args, uint8_t* target, int64_t target_pitch, uint8_t* work,
+            int64_t work_pitch, const uint8_t* mask, int64_t mask_pitch, const uint8_t* sprite,
+            int64_t sprite_pitch) {
+    const FloorArgs a = args;
+    for (int32_t r = 0; r < SMALL; ++r) {
+        Pixel* __restrict t = reinterpret_cast<Pixel*>(target + r * target_pitch);
+        const uint8_t* __restrict m = mask + r * mask_pitch;
+        const Pixel* __restrict s = reinterpret_cast<const Pixel*>(sprite + r * sprite_pitch);
+        if (work) {
+            Pixel* __restrict w = reinterpret_cast<Pixel*>(work + r * work_pitch);
+            for (int32_t i = 0; i < SMALL; ++i) {
+                const Pixel old = t[i], old_work = w[i]; // read whole: no branch in the loop
+                bool keep = false;
+                const uint32_t fresh = floor_pixel<Pixel, effect>(a, old, m[i], s[i], &keep);
+                t[i] = static_cast<Pixel>(keep ? old : fresh);
+                w[i] = static_cast<Pixel>(keep ? old_work : fresh);
+            }
+        } else {
+            for (int32_t i = 0; i < SMALL; ++i) {
+                const Pixel old = t[i];
+                bool keep = false;
+                const uint32_t fresh = floor_pixel<Pixel, effect>(a, old, m[i], s[i], &keep);
+                t[i] = static_cast<Pixel>(keep ? old : fresh);
+            }
+        }
+    }
+}
+
+using FloorBlock = void (*)(const FloorArgs&, uint8_t*, int64_t, uint8_t*, int64_t, const uint8_t*,
+                            int64_t, const uint8_t*, int64_t);
+
+template <typename Pixel, Effect effect>
+VECTOR_TARGET_AVX2 void floor_block_avx2(const FloorArgs& a, uint8_t* target, int64_t tp,
+                                         uint8_t* work, int64_t wp, const uint8_t* mask, int64_t mp,
+                                         const uint8_t* sprite, int64_t sp) {
+    floor_block<Pixel, effect>(a, target, tp, work, wp, mask, mp, sprite, sp);
+}
+
+template <typename Pixel> FloorBlock floor_block_for(Effect effect, bool avx2) {
+    switch (effect) {
+    case LIGHT:
+        return avx2 ? floor_block_avx2<Pixel, LIGHT> : floor_block<Pixel, LIGHT>;
+    case SHADOW:
+        return avx2 ? floor_block_avx2<Pixel, SHADOW> : floor_block<Pixel, SHADOW>;
+    case TRANSLUCENT:
+        return avx2 ? floor_block_avx2<Pixel, TRANSLUCENT> : floor_block<Pixel, TRANSLUCENT>;
+    case BRIGHTEN:
+        return avx2 ? floor_block_avx2<Pixel, BRIGHTEN> : floor_block<Pixel, BRIGHTEN>;
+    case FILL:
+        break;
+    }
+    return avx2 ? floor_block_avx2<Pixel, FILL> : floor_block<Pixel, FILL>;
+}
+
+bool floor_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// The same 300 small effects beside their two floors at the same places, in the surfaces the
+// effect writes (unbuffered: the drawing target and the work surface, the fill only the
+// target): the blocks' rows copied with memcpy from a 32 x 32 source (`copy_ns`), and the
+// effect's arithmetic in a plain vector loop (`arithmetic_ns`). `floor_ns` is the cheaper, and
+// `ratio` ours over it. Ours and the two floors run in turns within each iteration.
+void BM_FxSmallBesideFloors(benchmark::State& state) {
     const auto effect = static_cast<Effect>(state.range(0));
     const auto depth = static_cast<int32_t>(state.range(1));
     if (!open_effects_display(depth)) {
@@ -276,35 +413,69 @@ void BM_FxSmallBesideBlockCopies(benchmark::State& state) {
     const std::vector<std::pair<int32_t, int32_t>> at = small_places();
     call_effect(effect, 3, 4, 0, 0, SMALL, SMALL); // the first effect makes the work surface
     Surface* surfaces[] = {display_state().back_buffer, display_state().work_surface};
-    if (!surfaces[1]) {
-        state.SkipWithError("no work surface");
+    const Surface* mask = sprite_slot(3) ? sprite_slot(3)->surface : nullptr;
+    const Surface* sprite = sprite_slot(4) ? sprite_slot(4)->surface : nullptr;
+    if (!surfaces[1] || !mask || !sprite) {
+        state.SkipWithError("no work surface or shapes");
         screen_close();
         return;
     }
     const int32_t written = effect == FILL ? 1 : 2;
-    const size_t row_bytes = static_cast<size_t>(SMALL) * (depth / 8);
+    const int32_t bytes = depth / 8;
+    const size_t row_bytes = static_cast<size_t>(SMALL) * bytes;
     std::vector<uint8_t> block(row_bytes * SMALL, 0x5A);
+    FloorArgs args{effect,       3, -5, 7, surface_pack_colour(depth, 255, 0, 0) & 0xFFFFFF,
+                   fx_blend(200)};
+    if (effect == BRIGHTEN) args.delta_red = 3, args.delta_green = 2, args.delta_blue = 1;
+    const FloorBlock arithmetic = depth == 16 ? floor_block_for<uint16_t>(effect, floor_has_avx2())
+                                              : floor_block_for<uint32_t>(effect, floor_has_avx2());
+    auto at_pixel = [&](const Surface* s, int32_t x, int32_t y) {
+        return s->pixels + static_cast<ptrdiff_t>(y) * s->pitch + static_cast<ptrdiff_t>(x) * bytes;
+    };
     fx_set_light_tint(3, -5, 7);
-    run_side_by_side(
-        state, 1, double{COUNT} * SMALL * SMALL,
-        [&] {
-            for (const auto& [x, y] : at) call_effect(effect, 3, 4, x, y, SMALL, SMALL);
-        },
-        [&] {
-            for (const auto& [x, y] : at) {
-                for (int32_t i = 0; i < written; ++i) {
-                    const Surface* s = surfaces[i];
-                    uint8_t* to = s->pixels + static_cast<ptrdiff_t>(y) * s->pitch +
-                                  static_cast<ptrdiff_t>(x) * (depth / 8);
-                    for (int32_t r = 0; r < SMALL; ++r, to += s->pitch)
-                        std::memcpy(to, block.data() + r * row_bytes, row_bytes);
-                }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, copy{}, plain{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (const auto& [x, y] : at) call_effect(effect, 3, 4, x, y, SMALL, SMALL);
+        benchmark::ClobberMemory();
+        const Clock::time_point copied = Clock::now();
+        for (const auto& [x, y] : at) {
+            for (int32_t i = 0; i < written; ++i) {
+                const Surface* s = surfaces[i];
+                uint8_t* to = at_pixel(s, x, y);
+                for (int32_t r = 0; r < SMALL; ++r, to += s->pitch)
+                    std::memcpy(to, block.data() + r * row_bytes, row_bytes);
             }
-        });
+        }
+        benchmark::ClobberMemory();
+        const Clock::time_point computed = Clock::now();
+        for (const auto& [x, y] : at) {
+            const Surface* work = effect == FILL ? nullptr : surfaces[1];
+            arithmetic(args, at_pixel(surfaces[0], x, y), surfaces[0]->pitch,
+                       work ? at_pixel(work, x, y) : nullptr, work ? work->pitch : 0, mask->pixels,
+                       mask->pitch, sprite->pixels, sprite->pitch);
+        }
+        benchmark::ClobberMemory();
+        const Clock::time_point end = Clock::now();
+        ours += copied - start;
+        copy += computed - copied;
+        plain += end - computed;
+    }
+    const double units = static_cast<double>(state.iterations()) * COUNT * SMALL * SMALL;
+    const auto per_pixel = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::nano>(d).count() / units;
+    };
+    const double floor_ns = std::min(per_pixel(copy), per_pixel(plain));
+    state.counters["ours_ns"] = per_pixel(ours);
+    state.counters["copy_ns"] = per_pixel(copy);
+    state.counters["arithmetic_ns"] = per_pixel(plain);
+    state.counters["floor_ns"] = floor_ns;
+    state.counters["ratio"] = floor_ns > 0 ? per_pixel(ours) / floor_ns : 0;
     fx_set_light_tint(0, 0, 0);
     screen_close();
 }
-BENCHMARK(BM_FxSmallBesideBlockCopies)->Apply(call_arguments);
+BENCHMARK(BM_FxSmallBesideFloors)->Apply(call_arguments);
 
 // A frame of 10 small effects in buffered drawing (begin, the effects, end) beside the same 10
 // effects unbuffered; fixed_us is what buffered drawing adds to the frame, memcpy_us what one

@@ -135,34 +135,51 @@ BlockRows random_block(std::mt19937& rng) {
 TEST(FxKernelSets, EveryBlockFormMatchesTheScalarOneInPlaceAndStaged) {
     std::mt19937 rng(17);
     const FxOffsets tint = fx_offsets(37, -90, 5);
-    const FxBlend blend = fx_blend(77);
+    const FxBlend blend = fx_blend(77), even_mix = fx_blend(-1);
     for (const FxKernels* const* set = fx_kernels_available(); *set; ++set) {
         for (int32_t depth : {16, 32}) {
             for (bool staged : {false, true}) {
                 for (int32_t width : {1, 17, 32, 35, MAX_ROW}) {
                     const BlockRows rows = random_block(rng);
-                    auto run = [&](const FxKernels& k, BlockRows r) {
+                    // Each effect on its own copy of the rows: one after another, the fill
+                    // would cover every pixel the shadow changed.
+                    auto run = [&](const FxKernels& k, int32_t effect, BlockRows r) {
                         const FxBlockKernels& b = *fx_block_kernels(k, depth);
                         FxBlock block{
                             r.target.data(), BLOCK_PITCH,   staged ? r.work.data() : nullptr,
                             BLOCK_PITCH,     r.mask.data(), BLOCK_PITCH,
                             width,           BLOCK_ROWS};
-                        b.light(block, tint);
-                        b.shadow(block);
-                        b.fill(block, 0x00123456);
-                        block.shape = nullptr;
-                        b.brighten(block, tint);
-                        block.shape = r.sprite.data();
-                        b.translucent(block, blend);
+                        switch (effect) {
+                        case 0:
+                            b.light(block, tint);
+                            break;
+                        case 1:
+                            b.shadow(block);
+                            break;
+                        case 2:
+                            b.fill(block, 0x00123456);
+                            break;
+                        case 3:
+                            block.shape = nullptr;
+                            b.brighten(block, tint);
+                            break;
+                        default:
+                            block.shape = r.sprite.data();
+                            b.translucent(block, effect == 4 ? blend : even_mix);
+                            break;
+                        }
                         return r;
                     };
-                    const BlockRows expected = run(fx_kernels_scalar(), rows);
-                    const BlockRows got = run(**set, rows);
-                    const std::string where = std::string((*set)->name) + " depth " +
-                                              std::to_string(depth) + (staged ? " staged" : "") +
-                                              " width " + std::to_string(width);
-                    EXPECT_EQ(got.target, expected.target) << where;
-                    EXPECT_EQ(got.work, expected.work) << where;
+                    for (int32_t effect = 0; effect < 6; ++effect) {
+                        const BlockRows expected = run(fx_kernels_scalar(), effect, rows);
+                        const BlockRows got = run(**set, effect, rows);
+                        const std::string where =
+                            std::string((*set)->name) + " depth " + std::to_string(depth) +
+                            (staged ? " staged" : "") + " width " + std::to_string(width) +
+                            " effect " + std::to_string(effect);
+                        EXPECT_EQ(got.target, expected.target) << where;
+                        EXPECT_EQ(got.work, expected.work) << where;
+                    }
                 }
             }
         }

@@ -330,12 +330,15 @@ void fx_shadow32_block_sse2(const FxBlock& b) {
             fx_columns_from(b, done, 4, 1));
 }
 void fx_fill32_block_sse2(const FxBlock& b, uint32_t colour) {
+    // The fill goes straight into the target: a work row given with the block is not written.
+    FxBlock direct = b;
+    direct.work = nullptr;
     const __m128i fresh = _mm_set1_epi32(static_cast<int32_t>(colour));
-    const int32_t done = steps32(b, [fresh](__m128i, const uint8_t* mask, int32_t i) {
+    const int32_t done = steps32(direct, [fresh](__m128i, const uint8_t* mask, int32_t i) {
         return Step32{fresh, _mm_cmpeq_epi32(load_mask4(mask + i), _mm_setzero_si128())};
     });
-    if (done < b.width)
-        fx_fill_block<uint32_t, fx_fill32_sse2>(fx_columns_from(b, done, 4, 1), colour);
+    if (done < direct.width)
+        fx_fill_block<uint32_t, fx_fill32_sse2>(fx_columns_from(direct, done, 4, 1), colour);
 }
 void fx_brighten32_block_sse2(const FxBlock& b, const FxOffsets& add) {
     const __m128i offsets = offsets32(add, 0);
