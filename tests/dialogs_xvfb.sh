@@ -25,10 +25,9 @@ failures=0
 # How often a case runs its key sequence before it counts as failed: keys that reach a dialog
 # still settling (a chooser loading its folder) can be lost, which shows in the result.
 ATTEMPTS=3
-# Seconds after the keys by which a dialog that took them all has closed.
+# Seconds after the keys by which a dialog that took them all has closed (a typed text counts
+# as taken once the dialog's entry shows it).
 KEYS_TAKEN_BOUND=30
-# Seconds between the repeats of a case's nudge key while its dialog stays open.
-NUDGE_EVERY=3
 
 # A folder for a picture of each dialog that stays open after its keys, when the caller names
 # one in DIALOGS_SHOTS (a look at the dialog tells which of its keys were lost).
@@ -68,29 +67,48 @@ wait_ready() {
     done
 }
 
+# entry_text WINDOW: the text of the dialog's focused entry, as the helper keeps it in the
+# window's _VELLANOR_ENTRY_TEXT property (empty before an entry had the focus).
+entry_text() {
+    xprop -id "$1" -notype _VELLANOR_ENTRY_TEXT 2>/dev/null |
+        sed -n 's/^_VELLANOR_ENTRY_TEXT = "\(.*\)"$/\1/p'
+}
+
+# wait_entry NAME_PATTERN TEXT PID: waits until the dialog's entry begins with TEXT (a chooser
+# completes a folder's name with its "/"): the dialog has then taken the keys that typed it,
+# which on a busy machine can be tens of seconds after they were sent (the location entry loads
+# each folder of the path for its completions, and a crowded /tmp stops the dialog's loop).
+# Fails when PID ends first, or after the bound, saying what the entry held.
+wait_entry() {
+    local pattern=$1 text=$2 pid=$3 window seen="" end=$((SECONDS + XVFB_BOUND))
+    while :; do
+        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+        [[ -n "$window" ]] && seen=$(entry_text "$window")
+        [[ -n "$seen" && "$seen" == "$text"* ]] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        ((SECONDS < end)) || { echo "     the entry held \"$seen\" after $XVFB_BOUND s"; return 1; }
+        sleep "$XVFB_POLL"
+    done
+}
+
 # dialog_open NAME_PATTERN: whether a visible window's name matches.
 dialog_open() { [[ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]]; }
 
-# wait_closed TITLE NUDGE: waits until the dialog has closed, at most KEYS_TAKEN_BOUND seconds;
-# with a NUDGE key, sends it again every NUDGE_EVERY seconds while the dialog stays open.
+# wait_closed TITLE: waits until the dialog has closed, at most KEYS_TAKEN_BOUND seconds.
 wait_closed() {
-    local title=$1 nudge=$2 end=$((SECONDS + KEYS_TAKEN_BOUND)) next=$((SECONDS + NUDGE_EVERY))
+    local title=$1 end=$((SECONDS + KEYS_TAKEN_BOUND))
     while dialog_open "^$title\$"; do
         ((SECONDS < end)) || return 1
-        if [[ -n "$nudge" ]] && ((SECONDS >= next)); then
-            xdotool key "$nudge"
-            next=$((SECONDS + NUDGE_EVERY))
-        fi
         sleep "$XVFB_POLL"
     done
 }
 
 # attempt TITLE "KEYS..." PROBE_ARGS...: runs the probe, waits for the dialog's window to be
-# mapped and focused, sends the keys (each word "type:TEXT" or a key name; "nudge:KEY" is sent
-# again while the dialog stays open after them), waits for the probe to end and sets got to its
-# last line (or to what went wrong).
+# mapped and focused, sends the keys (each word a key name, or "type:TEXT", which waits for the
+# dialog's entry to show TEXT before the next key), waits for the probe to end and sets got to
+# its last line (or to what went wrong).
 attempt() {
-    local title=$1 keys=$2 nudge=""
+    local title=$1 keys=$2
     shift 2
     wait_gone "^$title\$" || { got="(an earlier dialog is still open)"; return; }
     # timeout leads a process group of its own: the probe and the helper it starts.
@@ -99,20 +117,25 @@ attempt() {
     if find_window "^$title\$" "$probe_pid" >/dev/null &&
         wait_ready "^$title\$" "$probe_pid" &&
         focus_window "^$title\$" "$probe_pid" >/dev/null; then
-        local key
+        local key typed=1
         for key in $keys; do
             case $key in
-            type:*) xdotool type --delay 40 "${key#type:}" ;;
-            nudge:*) nudge=${key#nudge:} ;;
+            type:*)
+                xdotool type --delay 40 "${key#type:}"
+                wait_entry "^$title\$" "${key#type:}" "$probe_pid" || { typed=0; break; }
+                ;;
             *) xdotool key "$key" ;;
             esac
         done
         # A dialog that took every key closes within moments, however busy the machine; one
-        # still open long after lost some (to a chooser still loading its folder). A closed
-        # one may take its time to hand its result over.
+        # still open long after lost some. A closed one may take its time to hand its result
+        # over.
         local rc=124
-        wait_closed "$title" "$nudge" && { wait_exit "$probe_pid"; rc=$?; }
-        if [[ $rc -eq 124 ]]; then
+        ((typed)) && wait_closed "$title" && { wait_exit "$probe_pid"; rc=$?; }
+        if ((!typed)); then
+            got="(the entry did not show the typed text)"
+            show_stuck_dialog "$title"
+        elif [[ $rc -eq 124 ]]; then
             got="(the dialog was still open $KEYS_TAKEN_BOUND s after the keys)"
             show_stuck_dialog "$title"
         else
@@ -152,23 +175,23 @@ check "open: preset folder and name" "Probe Open" "result=$files/alpha.txt" "Ret
     open "Probe Open" "$files/alpha.txt" "Text|*.txt|All|*.*" 2
 # A typed path goes into the location field opened with ctrl+l: a leading "/" typed into the
 # file list opens it too, but on a busy machine the rest can reach the list's search first.
-# On a busy machine the field's completion list can also open late and take the Return, so
-# Return is sent again while the dialog stays open.
+# Return is pressed once, after the field shows the path: one pressed again while the chooser
+# still looks the typed file up starts that look-up anew.
 check "open: typed path" "Probe Open" "result=$files/beta.dat" \
-    "ctrl+l type:$files/beta.dat Return nudge:Return" open "Probe Open" @none "Data|*.dat" 1
+    "ctrl+l type:$files/beta.dat Return" open "Probe Open" @none "Data|*.dat" 1
 # The first Escape closes the name field's completion list, the second the dialog.
 check "open: Escape" "Probe Open" "result=" "Escape Escape" \
     open "Probe Open" "$files/alpha.txt" @none 0
 check "save: new name in an existing folder" "Probe Save" "result=$files/new.txt" "Return" \
     save "Probe Save" "$files/new.txt" "Text|*.txt" 1
 check "save: typed name" "Probe Save" "result=$files/sub/other.txt" \
-    "ctrl+a type:$files/sub/other.txt Return nudge:Return" save "Probe Save" "$files/new.txt" @none 0
+    "ctrl+a type:$files/sub/other.txt Return" save "Probe Save" "$files/new.txt" @none 0
 check "save: Escape" "Probe Save" "result=" "Escape" save "Probe Save" "$files/new.txt" @none 0
 check "folder: initial folder" "Probe Folder" "result=$files/sub/" "Return" \
     folder "Probe Folder" "$files/sub"
 check "folder: root" "Probe Folder" "result=/" "Return" folder "Probe Folder" /
 check "folder: typed path" "Probe Folder" "result=$files/sub/" \
-    "ctrl+l type:$files/sub Return nudge:Return" folder "Probe Folder" /
+    "ctrl+l type:$files/sub Return" folder "Probe Folder" /
 check "folder: Escape" "Probe Folder" "result=" "Escape" folder "Probe Folder" "$files"
 check "colour: preset colour" "Colour" "result=1" "Return" colour
 check "colour: Escape" "Colour" "result=-1" "Escape" colour

@@ -57,7 +57,13 @@ int32_t helper_colour_of(const GdkRGBA& rgba);
 // the dialog is still being set up (a chooser putting its preset name in) may be lost; a test
 // that types into a dialog waits for this role first.
 constexpr const char* HELPER_READY_ROLE = "vellanor-dialog-ready";
-// gtk_dialog_run, marking the dialog ready once its loop runs.
+// The property of the dialog's window that holds the text of its focused text entry (UTF-8),
+// set from the dialog's loop whenever that text changes. The loop can be far behind the keys
+// sent to it (a chooser's location entry that loads a crowded folder for its completions stops
+// it for tens of seconds on a busy machine), so a test that types into an entry waits for the
+// text to be there before it presses a key that acts on it, or counts the time to close from it.
+constexpr const char* HELPER_ENTRY_PROPERTY = "_VELLANOR_ENTRY_TEXT";
+// gtk_dialog_run, marking the dialog ready once its loop runs and keeping the entry property.
 gint helper_dialog_run(GtkDialog* dialog);
 
 // The dialogs; each returns the exit status.

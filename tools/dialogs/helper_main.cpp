@@ -119,9 +119,38 @@ gboolean mark_ready(gpointer dialog) {
     return G_SOURCE_REMOVE;
 }
 
+// Puts the entry's text into its window's entry property.
+void publish_entry_text(GtkEditable* editable, gpointer) {
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(editable)));
+    if (!window) return;
+    const gchar* text = gtk_entry_get_text(GTK_ENTRY(editable));
+    gdk_property_change(window, gdk_atom_intern_static_string(HELPER_ENTRY_PROPERTY),
+                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(text),
+                        static_cast<gint>(std::strlen(text)));
+}
+
+// Follows each text entry that takes the focus (a chooser makes its location entry only when
+// it is first shown): publishes its text now and whenever it changes.
+void follow_focused_entry(GtkWindow*, GtkWidget* focus, gpointer) {
+    if (!focus || !GTK_IS_ENTRY(focus)) return;
+    if (!g_object_get_data(G_OBJECT(focus), "vellanor-followed")) {
+        g_object_set_data(G_OBJECT(focus), "vellanor-followed", GINT_TO_POINTER(1));
+        g_signal_connect(focus, "changed", G_CALLBACK(publish_entry_text), nullptr);
+    }
+    publish_entry_text(GTK_EDITABLE(focus), nullptr);
+}
+
 } // namespace
 
 gint helper_dialog_run(GtkDialog* dialog) {
+    if (!g_object_get_data(G_OBJECT(dialog), "vellanor-followed")) {
+        g_object_set_data(G_OBJECT(dialog), "vellanor-followed", GINT_TO_POINTER(1));
+        g_signal_connect_after(dialog, "set-focus", G_CALLBACK(follow_focused_entry), nullptr);
+        if (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog))) {
+            follow_focused_entry(GTK_WINDOW(dialog), focus, nullptr);
+        }
+    }
     gtk_window_set_role(GTK_WINDOW(dialog), "vellanor-dialog");
     g_idle_add_full(G_PRIORITY_LOW, mark_ready, dialog, nullptr);
     return gtk_dialog_run(dialog);
