@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,9 +21,31 @@ namespace screen_fixture {
 // BMP files to write; the tests call them Bmp.
 using Bmp = BmpFile;
 
-// A name of this process's own: ctest runs test cases side by side in separate processes.
+// A folder of this process's own (ctest runs test cases side by side in separate processes),
+// removed when the process ends: thousands of cases' files left behind made every later program
+// that lists the temporary folder slow. The pointer outlives the statics, for the exit handler.
+inline std::string*& temp_folder_slot() {
+    static std::string* folder = nullptr;
+    return folder;
+}
+
+inline const std::string& temp_folder() {
+    std::string*& folder = temp_folder_slot();
+    if (!folder) {
+        folder =
+            new std::string(testing::TempDir() + "vellanor-screen-" + std::to_string(::getpid()));
+        std::error_code error;
+        std::filesystem::create_directories(*folder, error);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*temp_folder_slot(), ignored);
+        });
+    }
+    return *folder;
+}
+
 inline std::string temp_path(const std::string& name) {
-    return testing::TempDir() + "screen_" + std::to_string(::getpid()) + "_" + name;
+    return temp_folder() + "/" + name;
 }
 
 inline std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
