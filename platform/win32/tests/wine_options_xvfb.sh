@@ -91,13 +91,16 @@ shows_instructions() {
     return 1
 }
 
+# The game's window: its caption, with the best score once a game is in the table.
+game_window='^Vellanor( - best [0-9]+)?$'
+
 # Starts the game windowed and checks the window's size and place: WIDTH x HEIGHT, centred
 # across the screen, wholly on it.
 expect_window() {
     local folder=$1 exe=$2 width=$3 height=$4 scale=$5
     shift 5
     start_in "$folder" "$exe" --window --nosound "$@"
-    window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window"
+    window=$(find_window "$game_window" "$game_pid") || fail "no game window"
     local x y w h
     for _ in $(seq 100); do
         read -r x y w h < <(geometry "$window")
@@ -113,7 +116,7 @@ expect_window() {
 }
 
 quit_game() {
-    focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+    focus_window "$game_window" "$game_pid" >/dev/null || fail "the window takes no focus"
     for _ in $(seq 120); do
         kill -0 "$game_pid" 2>/dev/null || break
         xdotool key Escape
@@ -126,7 +129,7 @@ quit_game() {
 expect_window "$build" "$game" 1280 960 2
 # M and F12 at once: the picture as a PNG in the Pictures folder, named on stderr, without the
 # notice the host shows over the window for M; M: muted, and remembered.
-focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+focus_window "$game_window" "$game_pid" >/dev/null || fail "the window takes no focus"
 xdotool key m F12
 for _ in $(seq 300); do grep -q "screenshot saved as" "$work/game.log" && break; sleep 0.1; done
 saved=$(sed -n 's/.*screenshot saved as //p' "$work/game.log" | head -n 1 | tr -d '\r')
@@ -179,7 +182,7 @@ for _ in $(seq 100); do left_there && break; sleep 0.1; done
 left_there || fail "the window cannot be sized and moved ($x $y $w $h)"
 tried() { grep -ci "ChangeDisplaySettings" "$work/game.log"; }
 tries=$(tried)
-focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+focus_window "$game_window" "$game_pid" >/dev/null || fail "the window takes no focus"
 xdotool keydown alt keydown Return
 for _ in $(seq 600); do (($(tried) > tries)) && break; sleep 0.1; done
 xdotool keyup Return keyup alt
@@ -198,7 +201,7 @@ shows_instructions "$x" "$y" 2 || fail "after Alt+Enter the window shows no pict
 # A second Alt+Enter keeps the window again, without a box (counted after the pause below,
 # frames later).
 tries=$(tried)
-focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+focus_window "$game_window" "$game_pid" >/dev/null || fail "the window takes no focus"
 xdotool keydown alt keydown Return
 for _ in $(seq 600); do (($(tried) > tries)) && break; sleep 0.1; done
 xdotool keyup Return keyup alt
@@ -232,7 +235,7 @@ changes() { # the window's picture changes within 30 s
     for _ in $(seq 60); do window_shot now; alike before now || return 0; sleep 0.5; done
     return 1
 }
-focus_window '^Vellanor$' "$game_pid" >/dev/null || fail "the window takes no focus"
+focus_window "$game_window" "$game_pid" >/dev/null || fail "the window takes no focus"
 xdotool key space
 changes || fail "space did not start the game"
 changes || fail "the game in play does not move"
@@ -258,7 +261,7 @@ echo "ok: Escape ends the windowed game with exit code 0"
 # again, at that size and place; and a scale that does not fit says what the window is ---
 settings_file() { find "$WINEPREFIX/drive_c/users" -name settings.ini | head -n 1; }
 start_in "$build" "$game" --window --nosound
-window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window"
+window=$(find_window "$game_window" "$game_pid") || fail "no game window"
 xdotool windowsize "$window" 1000 700
 xdotool windowmove "$window" 200 100
 for _ in $(seq 300); do grep -qs '^size *= *1000 700' "$(settings_file)" && break; sleep 0.1; done
@@ -269,13 +272,13 @@ kept=$(geometry "$window")
 for _ in $(seq 300); do grep -qs '^place *= *' "$(settings_file)" && ! grep -qs '^place *= *centred' "$(settings_file)" && break; sleep 0.1; done
 quit_game
 start_in "$build" "$game" --window --nosound
-window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window the second time"
+window=$(find_window "$game_window" "$game_pid") || fail "no game window the second time"
 for _ in $(seq 100); do [[ "$(geometry "$window")" == "$kept" ]] && break; sleep 0.1; done
 [[ "$(geometry "$window")" == "$kept" ]] || fail "started again at $(geometry "$window"), not $kept"
 quit_game
 echo "ok: a window sized to 1000 x 700 and moved comes back so: $kept"
 start_in "$build" "$game" --window --nosound --scale 3
-window=$(find_window '^Vellanor$' "$game_pid") || fail "no game window for --scale 3"
+window=$(find_window "$game_window" "$game_pid") || fail "no game window for --scale 3"
 line="scale 3 (1920 x 1440) does not fit the desktop's"
 for _ in $(seq 100); do grep -q "$line" "$work/game.log" && break; sleep 0.1; done
 [[ $(grep -c "$line" "$work/game.log") == 1 ]] || fail "--scale 3 was not told in one line"
