@@ -167,10 +167,12 @@ struct Step256 {
     __m256i fresh, keep;
 };
 
-// 16-bit pixels sixteen a step in AVX2.
-struct Avx2Lanes16 {
-    using Pixel = uint16_t;
-    static constexpr int32_t STEP = 16;
+// Pixels of either width a 256-bit vector at a time: sixteen 16-bit or eight 32-bit ones.
+// Every 256-bit operation of the 32-bit steps works within each 128-bit half as the SSE2 forms
+// do on four pixels, so the same unpacks and packs line up.
+template <typename PixelType> struct Avx2Lanes {
+    using Pixel = PixelType;
+    static constexpr int32_t STEP = 32 / sizeof(Pixel);
     template <bool every_pixel, typename Step>
     FX_AVX2 static void step(Pixel* target, Pixel* work, const uint8_t* shape, int32_t i,
                              const Step& step) {
@@ -185,6 +187,8 @@ struct Avx2Lanes16 {
         if (work) store256(work + i, select256(s.keep, load256(work + i), s.fresh));
     }
 };
+using Avx2Lanes16 = Avx2Lanes<uint16_t>;
+using Avx2Lanes32 = Avx2Lanes<uint32_t>;
 
 template <bool every_pixel = false, typename Step>
 inline int32_t steps16(const FxBlock& b, const Step& step) {
@@ -252,26 +256,6 @@ FX_AVX2_BLOCK void translucent16_block_avx2(const FxBlock& b, const FxBlend& ble
             fx_columns_from(b, done, 2, 2), w);
     leave_avx2();
 }
-
-// 32-bit pixels eight a step in AVX2. Every 256-bit operation below works within each 128-bit
-// half as the SSE2 forms do on four pixels, so the same unpacks and packs line up.
-struct Avx2Lanes32 {
-    using Pixel = uint32_t;
-    static constexpr int32_t STEP = 8;
-    template <bool every_pixel, typename Step>
-    FX_AVX2 static void step(Pixel* target, Pixel* work, const uint8_t* shape, int32_t i,
-                             const Step& step) {
-        const __m256i in = load256(target + i);
-        const Step256 s = step(in, shape, i);
-        if constexpr (every_pixel) {
-            store256(target + i, s.fresh);
-            if (work) store256(work + i, s.fresh);
-            return;
-        }
-        store256(target + i, select256(s.keep, in, s.fresh));
-        if (work) store256(work + i, select256(s.keep, load256(work + i), s.fresh));
-    }
-};
 
 template <bool every_pixel = false, typename Step>
 inline int32_t steps32(const FxBlock& b, const Step& step) {
