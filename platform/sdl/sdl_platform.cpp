@@ -7,10 +7,13 @@
 namespace {
 
 // Video starts with the display (sdl_display_open); a host without a display still runs.
+// No timer subsystem: nothing here uses SDL's timers (the clock and sleeps need no start), and
+// its thread would be running when the message box's child is forked, which then can inherit a
+// lock that thread held (the sanitizers' allocator has no fork handling) and never show.
 bool sdl_init() {
     sdl_install_quit_signals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return false;
     sdl_gamepad_init();
     return true;
 }

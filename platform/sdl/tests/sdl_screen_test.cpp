@@ -493,7 +493,16 @@ TEST_F(ScreenSdl, QuitEndsTheProgramWithCodeZero) {
     }
 }
 
+// The threads of this process, from the kernel's list of them.
+int32_t process_threads() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int32_t>(std::distance(begin(tasks), end(tasks)));
+}
+
 TEST_F(ScreenSdl, MessageBoxFallsBackToStderrWithoutADisplay) {
+    // The box is shown by a forked child: a thread of the host's own running at the fork could
+    // hold a lock the child then waits on for ever (SDL's timer thread once did).
+    EXPECT_EQ(process_threads(), 1);
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");
