@@ -1500,6 +1500,14 @@ def recordings(driver, args, ref, work, servers):
         wait_for(lambda: when(driver, lambda s: s["playing"] == "page.replay" and
                               s["frames"] > 0), "the file picked does not play")
         frames_advance(driver)
+        # F: the rest at four times the speed, one frame in four shown.
+        tap(driver, "f")
+        end = wait_for(lambda: when(driver, lambda s: s["exitCode"] is not None),
+                       "the playback did not end")
+        frames = int(header_value(made["text"], "frames"))
+        shown = end["frames"] + end["skipped"]
+        if end["exitCode"] != 0 or not 0 < shown < frames * 0.6:
+            raise Failure(f"after F {shown} of the recording's {frames} frames were shown")
 
     def refused():
         text = (made.get("text") or "# vellanor-recording 1\n").encode()
@@ -1548,7 +1556,8 @@ def recordings(driver, args, ref, work, servers):
             ("Tab shows the table over the picture and hides it again", table_key),
             ("the table's link holds the recording deflated in base64url, and opened plays it "
              "to its end with no key sent", link_plays),
-            ("a game of the table plays with one click, Escape leaves it, a file picked plays",
+            ("a game of the table plays with one click, Escape leaves it, a file picked plays, "
+             "F runs it at four times the speed",
              table_and_file_play),
             ("links that hold no recording and a dropped file that is none each say so in one "
              "line and play nothing", refused)]
