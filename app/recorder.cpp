@@ -260,6 +260,8 @@ uint32_t recorder_focus_losses() {
     return recorder().model.losses;
 }
 
+void table_key_seen(bool tab);
+
 void recorder_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     RecorderState& r = recorder();
     // A script changes the keys once a frame, at its first read: a second read in the same
@@ -277,7 +279,12 @@ void recorder_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
         keys[code] = down ? PLATFORM_KEY_DOWN : 0;
     }
     std::memset(r.read_at_present, 0, sizeof r.read_at_present);
-    if (r.options.table_key) keys[SCAN_TAB] = 0; // the host's key: the game never sees it
+    if (r.options.table_key) {
+        // The host's key: the game never sees it. A quick tap this read took from the peer (a
+        // peer that latches taps gives each to one read) counts for the table too.
+        table_key_seen(keys[SCAN_TAB] & PLATFORM_KEY_DOWN);
+        keys[SCAN_TAB] = 0;
+    }
     if (std::memcmp(keys, r.model.keys, sizeof keys) != 0) {
         std::string down;
         for (int32_t code = 0; code < PLATFORM_KEY_COUNT; ++code) {
@@ -302,16 +309,21 @@ void recorder_frame(const PlatformImage* shown) {
     app_snapshot_game(&r.last, shown);
 }
 
-// Tab, read at each present (the game may not read the keys for many frames): pressed, it
-// shows the table or hides it again.
+// Tab pressed shows the table or hides it again.
+void table_key_seen(bool tab) {
+    RecorderState& r = recorder();
+    if (tab && !r.tab_down) r.table_shown = !r.table_shown;
+    r.tab_down = tab;
+}
+
+// Tab, read at each present (the game may not read the keys for many frames) and at the game's
+// reads.
 void follow_table_key() {
     RecorderState& r = recorder();
     uint8_t keys[PLATFORM_KEY_COUNT];
     r.inner.key_state(keys);
     for (int32_t code = 0; code < PLATFORM_KEY_COUNT; ++code) r.read_at_present[code] |= keys[code];
-    const bool tab = keys[SCAN_TAB] & PLATFORM_KEY_DOWN;
-    if (tab && !r.tab_down) r.table_shown = !r.table_shown;
-    r.tab_down = tab;
+    table_key_seen(keys[SCAN_TAB] & PLATFORM_KEY_DOWN);
 }
 
 // The picture with the table drawn over it, in a copy: the game's own frame stays as it is.

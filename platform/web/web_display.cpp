@@ -28,6 +28,10 @@ EM_JS(void, page_display_open, (int32_t width, int32_t height, const char* title
     VellanorPage.displayOpen(width, height, UTF8ToString(title));
 });
 
+EM_JS(void, page_display_title, (const char* title), {
+    VellanorPage.displayTitle(UTF8ToString(title));
+});
+
 EM_JS(void, page_display_close, (), {
     VellanorPage.displayClose();
 });
@@ -55,6 +59,10 @@ bool web_display_open(int32_t width, int32_t height, int32_t, const char* title,
     display.open = true;
     page_display_open(width, height, title);
     return true;
+}
+
+void web_display_title(const char* title) {
+    page_display_title(title ? title : "");
 }
 
 void web_display_close() {

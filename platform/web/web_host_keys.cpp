@@ -18,13 +18,12 @@ enum StoredSetting : int32_t {
 
 struct WebHostKeys {
     PlatformSettings settings;
-    PlatformSettingsChanged changed;
     bool paused;
     bool screenshot_wanted; // F12 seen: the next presented picture is saved
 };
 
 WebHostKeys& host() {
-    static WebHostKeys h{platform_default_settings(), nullptr, false, false};
+    static WebHostKeys h{platform_default_settings(), false, false};
     return h;
 }
 
@@ -68,10 +67,9 @@ void publish(bool keep) {
 
 } // namespace
 
-void web_host_configure(const PlatformSettings* settings, PlatformSettingsChanged changed) {
+void web_host_configure(const PlatformSettings* settings) {
     WebHostKeys& h = host();
     h.settings = settings ? *settings : platform_default_settings();
-    h.changed = changed;
     apply_stored(&h.settings);
     publish(false);
 }
@@ -99,10 +97,7 @@ bool web_host_key_down(int32_t dik) {
     case HOST_KEY_MUTE:
     case HOST_KEY_VOLUME_DOWN:
     case HOST_KEY_VOLUME_UP:
-        if (host_key_apply_sound(&h.settings, action)) {
-            publish(true);
-            if (h.changed) h.changed(&h.settings);
-        }
+        if (host_key_apply_sound(&h.settings, action)) publish(true);
         return false;
     default:
         return false;

@@ -9,6 +9,7 @@
 // web_display.cpp: the canvas and the frame pacing of the page.
 bool web_display_open(int32_t width, int32_t height, int32_t depth, const char* title,
                       int32_t refresh_rate);
+void web_display_title(const char* title); // the page's title and header say it
 void web_display_close();
 PlatformWindow* web_display_window();
 int32_t web_present(const PlatformImage* back, const PlatformGamma* gamma);
@@ -39,7 +40,7 @@ void web_file_close(PlatformFile* file);
 // toggled the pause, which web_next_event then holds); web_host_keys_presented has the page save
 // the picture just presented when a screenshot was asked for; web_host_settings_stored reads the
 // page's choices again.
-void web_host_configure(const PlatformSettings* settings, PlatformSettingsChanged changed);
+void web_host_configure(const PlatformSettings* settings);
 void web_host_settings_stored();
 const PlatformSettings& web_host_settings();
 bool web_host_key_down(int32_t dik);

@@ -1,13 +1,17 @@
 // The browser host's entry table, and its process services: start, message boxes, clock, exit.
+#include "platform/host_folders.h"
 #include "platform/web/web_internal.h"
 
 #include <emscripten.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr unsigned PARKED_SLEEP_MS = 3600000;
+// The page mounts the browser's storage here before the game starts (page_replays.js).
+constexpr const char* PLAYER_ROOT = "/player/";
 
 // clang-format off
 EM_JS(int32_t, page_ready, (), {
@@ -30,9 +34,11 @@ EM_JS(void, page_configure, (int32_t whole_pixels, int32_t silent), {
 
 // The player's settings the page can honour: whole multiples only (unless the page's own stored
 // setting says otherwise), no sound, and the host's keys, mute, volume and steering keys (the
-// page's stored choices over them).
-void web_configure(const PlatformSettings* settings, PlatformSettingsChanged changed) {
-    web_host_configure(settings, changed);
+// page's stored choices over them). The player's changes stay in the page's local storage: the
+// settings file of the player's folder is read, never written from the page, so that clearing
+// the page's storage starts afresh as before.
+void web_configure(const PlatformSettings* settings, PlatformSettingsChanged) {
+    web_host_configure(settings);
     page_configure(settings && settings->integer_scale ? 1 : 0,
                    settings && settings->no_sound ? 1 : 0);
 }
@@ -46,6 +52,14 @@ bool web_init() {
 int32_t web_message_box(const char* caption, int32_t, const char* text) {
     page_message_box(caption ? caption : "", text ? text : "");
     return PLATFORM_IDOK;
+}
+
+// The player's files (settings, best scores, recorded games): one folder of the page's file
+// system that the page keeps in the browser's storage, loaded before the game starts and stored
+// again after each file the program writes.
+int32_t web_player_folder(const char* program, char* folder, int32_t size) {
+    if (!program || !*program) return host_folder_answer("", folder, size);
+    return host_folder_answer(std::string(PLAYER_ROOT) + program, folder, size);
 }
 
 // Microseconds of the page's monotonic clock.
@@ -80,7 +94,10 @@ extern const Platform web_platform = {
     .description = "the browser: a canvas in the page, Web Audio and the page's keys",
     .init = web_init,
     .configure = web_configure,
+    .settings_folder = web_player_folder,
+    .player_folder = web_player_folder,
     .display_open = web_display_open,
+    .display_title = web_display_title,
     .display_close = web_display_close,
     .display_window = web_display_window,
     .present = web_present,

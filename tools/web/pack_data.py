@@ -17,7 +17,7 @@ import sys
 # The page's files beside sw.js: what the service worker caches, and what the server serves.
 PAGE_FILES = ["index.html", "page.js", "page_state.js", "page_input.js", "page_settings.js",
               "page_layout.js", "page_audio.js", "page_screenshots.js", "page_updates.js",
-              "page_data.js", "page_dialogs.js", "audio_worklet.js", "manifest.webmanifest", "icon-128.png", "icon-256.png", "vellanor.js",
+              "page_replays.js", "page_data.js", "page_dialogs.js", "audio_worklet.js", "manifest.webmanifest", "icon-128.png", "icon-256.png", "vellanor.js",
               "vellanor.wasm", "data.pack"]
 
 

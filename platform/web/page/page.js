@@ -1,7 +1,7 @@
 // The page side of the browser host: the frames' pacing, the host's calls (VellanorPage; the tests
 // call it too) and the page's start. Its parts beside it: the state they share (page_state.js),
-// input, stored settings, layout, sound, screenshots, updates (page_*.js); the data in
-// page_data.js, the requesters in page_dialogs.js.
+// input, stored settings, layout, sound, screenshots, updates, recorded games (page_*.js); the
+// data in page_data.js, the requesters in page_dialogs.js.
 import { page, element, status } from './page_state.js';
 import { watchFocus, onKeyDown, onKeyUp, watchControls, readGamepads } from './page_input.js';
 import { WHOLE_SETTING, HOST_KEYS_SETTING, ARROWS_SETTING, MUTED_SETTING, VOLUME_SETTING, store,
@@ -10,6 +10,9 @@ import { pictureBox, pageRooms, layout, drawPicture, toggleFullScreen } from './
 import { startAudio, watchAudio, pumpAudio } from './page_audio.js';
 import { screenshotPng } from './page_screenshots.js';
 import { offerUpdates } from './page_updates.js';
+import { mountStorage, refreshGames, playRequest, preparePlay, gameSaid, showPlaying, playEnded,
+  startAgain, storedRecording, storageState, watchGames, linkOf, bestText }
+  from './page_replays.js';
 
 var VellanorPage = (function () {
   const PERIOD_MS = 1000 / 60; // the game advances 60 times a second on any display
@@ -82,16 +85,25 @@ var VellanorPage = (function () {
   }
 
   const api = {
-    // The Emscripten module settings the page starts the game with.
+    // The Emscripten module settings the page starts the game with: the player's game, or
+    // --play and a recording (a link's, a file's, a game of the table).
     module() {
+      const play = playRequest();
+      page.play = play;
       const module = {
         print: (text) => {
           page.output.push(text);
           if (page.output.length > OUTPUT_LINES) page.output.shift();
           console.log(text);
         },
-        printErr: (text) => console.warn(text),
+        printErr: (text) => {
+          gameSaid(text);
+          console.warn(text);
+        },
         preRun: [() => {
+          mountStorage(module);
+          if (play) preparePlay(module, play);
+        }, () => {
           module.addRunDependency('data');
           page.dataLoad.then((files) => {
             page.missingFiles.push(...VellanorData.store(module, files));
@@ -111,6 +123,7 @@ var VellanorPage = (function () {
           return {}; // the exports come through receive
         },
       };
+      if (play) module.arguments = ['--play', play.path];
       page.module = module;
       return module;
     },
@@ -125,6 +138,7 @@ var VellanorPage = (function () {
       watchAudio();
       watchControls();
       watchSettings();
+      watchGames();
       const whole = element('whole');
       whole.checked = wholePixels();
       whole.addEventListener('change', () => setWholePixels(whole.checked));
@@ -139,7 +153,7 @@ var VellanorPage = (function () {
         toggleFullScreen();
       });
       element('screen').addEventListener('dblclick', toggleFullScreen);
-      element('again').addEventListener('click', () => window.location.reload());
+      element('again').addEventListener('click', startAgain);
     },
 
     addKey(code, dik) {
@@ -174,7 +188,13 @@ var VellanorPage = (function () {
       document.title = title || document.title;
       layout(); // the canvas sized and placed before it shows: it is laid out once
       element('stage').classList.add('open');
-      status('');
+      status(page.storage.failed);
+      showPlaying();
+    },
+    // The title with the table's best score (the header shows the table's best from the file).
+    displayTitle(title) {
+      document.title = title || document.title;
+      refreshGames();
     },
     displayClose() {
       element('stage').classList.remove('open');
@@ -310,6 +330,7 @@ var VellanorPage = (function () {
       element('stage').classList.remove('open');
       element('endcard').hidden = false;
       element('again').focus();
+      if (page.play) playEnded();
       window.dispatchEvent(new CustomEvent('vellanor-exit', { detail: code }));
     },
 
@@ -340,8 +361,20 @@ var VellanorPage = (function () {
         paused: page.host.paused,
         notice: element('notice').hidden ? '' : element('notice').textContent,
         lastNotice: page.lastNotice,
+        storage: storageState(),
+        games: page.games.slice(),
+        lastGame: page.lastGame,
+        best: bestText(),
+        title: document.title,
+        playing: page.playing ? page.play.name : '',
+        playFailed: page.playFailed,
+        lastLink: page.lastLink,
       };
     },
+    // A recording of the player's folder as text (null when there is none of that name), and
+    // the link that plays a recording's bytes.
+    storedRecording,
+    linkOf,
     pictureBox,
     pageRooms,
     frameOwed,

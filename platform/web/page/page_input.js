@@ -41,11 +41,11 @@ export function watchFocus() {
 }
 
 // --- keys: by position (KeyboardEvent.code), never by character ---
-// While a message box, a requester, the steering card or the end card shows, keys work its
-// buttons and the game gets none.
+// While a message box, a requester, the steering card, the games' card or the end card shows,
+// keys work its buttons and the game gets none.
 function gameTakesKeys() {
   return page.exitCode === null && element('message').hidden && element('request').hidden &&
-    element('steer').hidden;
+    element('steer').hidden && element('games-card').hidden && element('endcard').hidden;
 }
 
 export function onKeyDown(event) {

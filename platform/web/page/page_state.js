@@ -50,6 +50,15 @@ export const page = {
   messages: [],
   missingFiles: [],
   exitCode: null,
+  // The player's folder in the browser's storage: loaded, a store under way (or due, or due
+  // again after it), the stores done, the one line said when it failed.
+  storage: { loaded: false, syncing: false, again: false, timer: 0, syncs: 0, failed: '' },
+  games: [], // the best-scores table as the header shows it
+  lastGame: '', // the newest recording's name
+  lastLink: '', // the last link made
+  play: null, // the recording this load plays ({ source, name, path, payload }), or null
+  playing: false, // the display opened on it
+  playFailed: '', // the line that said why nothing plays
 };
 
 export function element(id) {

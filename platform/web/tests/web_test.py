@@ -62,6 +62,10 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    """A case whose subject is not there to test (said as skipped, counted neither way)."""
+
+
 def find_tool(setting, names):
     path = os.environ.get(setting)
     if path:
@@ -238,6 +242,9 @@ class Cases:
             return True
         try:
             body()
+        except Skipped as why:
+            print(f"skipped: {name}: {why}", flush=True)
+            return True
         except (Failure, WebDriverException, subprocess.SubprocessError) as failure:
             self.failed += 1
             first_line = (str(failure).strip() or type(failure).__name__).splitlines()[0]
@@ -1303,6 +1310,300 @@ def no_audio(driver, port, ref):
     return [("without Web Audio the game plays on and the page says so in one line", body)]
 
 
+# --- recorded games: the browser's storage, the table, the tools' verdicts, links, playback ---
+def settled(driver):
+    """The page's state, or None while a page is loading in its place."""
+    try:
+        return state(driver)
+    except WebDriverException:
+        return None
+
+
+def when(driver, test):
+    """The page's state once `test` holds for it (a condition for wait_for)."""
+    now = settled(driver)
+    return now if now and test(now) else None
+
+
+def header_value(text, name):
+    for line in text.splitlines():
+        if line.startswith(f"# {name} "):
+            return line.split()[2]
+    raise Failure(f"the recording has no {name} line")
+
+
+def space_moved(text):
+    """The recording with its line that presses Space (the game's start) one frame later."""
+    lines = text.splitlines(keepends=True)
+    script = [i for i, line in enumerate(lines) if line.strip() and not line.startswith("#")]
+    for at, after in zip(script, script[1:]):
+        frame, keys = lines[at].split(" ", 1)
+        if "57" in keys.split() and int(lines[after].split()[0]) > int(frame) + 1:
+            lines[at] = f"{int(frame) + 1} {keys}"
+            return "".join(lines)
+    raise Failure("the recording has no Space line that can move by a frame")
+
+
+def base64url(data):
+    return base64.urlsafe_b64encode(data).decode().rstrip("=")
+
+
+def recordings(driver, args, ref, work, servers):
+    """A game played in the page: recorded into the browser's storage and kept over a reload,
+    the header's best; its recording verified by the native and the Node tools (and refused
+    changed); Tab's table; the table's, a file's and a link's playback; links and files that
+    hold no recording."""
+    server = serve.serve(args.web)  # an origin of its own: its storage starts empty
+    servers.append(server)
+    address = f"http://127.0.0.1:{server.server_port}/"
+    made = {}
+    page_replay = os.path.join(args.web, "recordings-made", "page.replay")
+    native_tool = os.path.join(args.build, "tools", "replay", "vellanor-replay")
+    node_tool = os.path.join(args.web, "tools", "replay", "vellanor-replay.js")
+    data = os.path.join(args.build, "data")
+
+    def verify(tool, path):
+        run = subprocess.run(tool + ["--data", data, "--verify", path], capture_output=True,
+                             text=True, timeout=BOUND_S)
+        return run.returncode, (run.stdout + run.stderr)[-400:]
+
+    def node():
+        return [find_tool("VELLANOR_NODE", ["node", "nodejs"]), node_tool]
+
+    def recorded():
+        open_address(driver, address)
+        ActionChains(driver).key_down(Keys.SPACE).perform()  # held a few frames: a line to move
+        try:
+            frames_advance(driver, 4)
+        finally:
+            ActionChains(driver).key_up(Keys.SPACE).perform()
+        frames_advance(driver, 2)
+        start = state(driver)["frames"]
+        ActionChains(driver).key_down(Keys.ARROW_RIGHT).perform()
+        try:
+            wait_for(lambda: state(driver)["frames"] >= start + 150, "the game stopped")
+        finally:
+            ActionChains(driver).key_up(Keys.ARROW_RIGHT).perform()
+        tap(driver, Keys.ESCAPE)
+        wait_for(lambda: state(driver)["exitCode"] == 0, "the game did not end with exit code 0")
+        now = wait_for(lambda: when(driver, lambda s: s["lastGame"] and s["storage"]["syncs"] > 0
+                                    and not s["storage"]["busy"]), "the game was not stored")
+        if now["storage"]["failed"] or not now["storage"]["loaded"]:
+            raise Failure(f"the storage: {now['storage']}")
+        name = now["lastGame"]
+        text = driver.execute_script("return VellanorPage.storedRecording(arguments[0])", name)
+        if not text or not text.startswith("# vellanor-recording 1\n"):
+            raise Failure(f"{name} is not a recording: {str(text)[:80]!r}")
+        score = header_value(text, "score")
+        if header_value(text, "peer") != "web" or int(score) <= 0:
+            raise Failure(f"the recording says peer {header_value(text, 'peer')}, score {score}")
+        if now["best"] != f"Best {score}" or not now["title"].endswith(f"best {score}"):
+            raise Failure(f"the header says {now['best']!r}, the title {now['title']!r}")
+        open_address(driver, address)
+        again = state(driver)
+        if [game["recording"] for game in again["games"]] != [name] or again["best"] != now["best"]:
+            raise Failure(f"after a reload: the table {again['games']}, "
+                          f"the header {again['best']!r}")
+        if driver.execute_script("return VellanorPage.storedRecording(arguments[0])", name) != text:
+            raise Failure("after a reload the recording is not the same")
+        os.makedirs(os.path.dirname(page_replay), exist_ok=True)
+        with open(page_replay, "w") as f:
+            f.write(text)
+        made.update(name=name, text=text, score=score)
+
+    def verified():
+        if not made:
+            raise Failure("no recording was made in the page")
+        for side, tool in (("native", [native_tool]), ("Node", node())):
+            code, said = verify(tool, page_replay)
+            if code != 0 or "\nverified" not in "\n" + said:
+                raise Failure(f"the {side} tool: exit {code}: {said}")
+        text, score = made["text"], made["score"]
+        changed = [("Space moved by a frame", space_moved(text)),
+                   ("the score changed", text.replace(f"\n# score {score}\n",
+                                                      f"\n# score {int(score) + 1}\n", 1))]
+        for what, body in changed:
+            path = os.path.join(work, "changed.replay")
+            with open(path, "w") as f:
+                f.write(body)
+            code, said = verify([native_tool], path)
+            if code != 1 or "not verified" not in said:
+                raise Failure(f"with {what}: exit {code}: {said}")
+
+    def sdl_recording():
+        path = os.path.join(args.build, "recordings-made", "sdl.replay")
+        if not os.path.exists(path):
+            raise Skipped(f"no {path} (the SDL recording test leaves it)")
+        code, said = verify(node(), path)
+        if code != 0:
+            raise Failure(f"exit {code}: {said}")
+
+    def table_key():
+        open_address(driver, address)
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions")
+        expected = bmp_region(ref(1), INSTRUCTIONS)
+        tap(driver, Keys.TAB)
+        wait_for(lambda: differing_pixels(canvas_region(driver, INSTRUCTIONS), expected) > 500,
+                 "Tab shows no table over the picture")
+        tap(driver, Keys.TAB)
+        shows(driver, ref(1), INSTRUCTIONS, "the instructions after Tab again")
+
+    def games_button(label):
+        driver.find_element(By.ID, "games").click()
+        for button in driver.find_elements(By.CSS_SELECTOR, "#games-list button"):
+            if button.text == label:
+                return button
+        raise Failure(f"the table has no {label} button")
+
+    def link_plays():
+        if not made:
+            raise Failure("no recording was made in the page")
+        open_address(driver, address)
+        games_button("Link").click()
+        link = wait_for(lambda: driver.find_element(By.ID, "games-link").get_attribute("value"),
+                        "no link shown")
+        payload = link[len(address + "#play="):]
+        if not link.startswith(address + "#play=") or not re.fullmatch(r"[A-Za-z0-9_-]+", payload):
+            raise Failure(f"the link {link[:80]}")
+        inflated = zlib.decompress(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))
+        if inflated.decode() != made["text"]:
+            raise Failure("the link does not hold the recording deflated in base64url")
+        driver.get("about:blank")
+        driver.get(link)
+        wait_for(lambda: when(driver, lambda s: s["playing"] and s["frames"] > 0),
+                 "the link does not play")
+        frames_advance(driver, 30)  # no key is sent
+        line = driver.find_element(By.ID, "playing")
+        if not line.is_displayed() or not line.text.startswith("Playing"):
+            raise Failure(f"the header says {line.text!r}")
+        end = wait_for(lambda: when(driver, lambda s: s["exitCode"] is not None),
+                       "the playback did not end")
+        frames = int(header_value(made["text"], "frames"))
+        if end["exitCode"] != 0 or end["frames"] + end["skipped"] != frames:
+            raise Failure(f"exit {end['exitCode']} after {end['frames']} + {end['skipped']} "
+                          f"frames, the recording's {frames}")
+        if [game["recording"] for game in end["games"]] != [made["name"]]:
+            raise Failure(f"the playback changed the table: {end['games']}")
+
+    def table_and_file_play():
+        if not made:
+            raise Failure("no recording was made in the page")
+        open_address(driver, address)
+        games_button("Play").click()
+        wait_for(lambda: when(driver, lambda s: s["playing"] == made["name"] and s["frames"] > 0),
+                 "the table's game does not play")
+        frames_advance(driver)
+        tap(driver, Keys.ESCAPE)
+        wait_for(lambda: when(driver, lambda s: s["exitCode"] == 0), "Escape did not leave it")
+        driver.find_element(By.ID, "games").click()
+        driver.find_element(By.ID, "games-file").send_keys(os.path.abspath(page_replay))
+        wait_for(lambda: when(driver, lambda s: s["playing"] == "page.replay" and
+                              s["frames"] > 0), "the file picked does not play")
+        frames_advance(driver)
+        # F: the rest at four times the speed, one frame in four shown.
+        tap(driver, "f")
+        end = wait_for(lambda: when(driver, lambda s: s["exitCode"] is not None),
+                       "the playback did not end")
+        frames = int(header_value(made["text"], "frames"))
+        shown = end["frames"] + end["skipped"]
+        if end["exitCode"] != 0 or not 0 < shown < frames * 0.6:
+            raise Failure(f"after F {shown} of the recording's {frames} frames were shown")
+
+    def refused():
+        text = (made.get("text") or "# vellanor-recording 1\n").encode()
+        damaged = "The link is damaged: it holds no recording that can be read"
+        table = [
+            ("not base64url", "#play=not*base64", damaged),
+            ("not deflated", "#play=" + base64url(b"plain text, not deflated"), damaged),
+            ("cut short", "#play=" + base64url(zlib.compress(text)[:-12]), damaged),
+            ("past 4 MiB", "#play=" + base64url(zlib.compress(b"\0" * (4 * 1024 * 1024 + 1))),
+             "The link holds more than 4 MiB, so not a recording"),
+            ("not a recording", "#play=" + base64url(zlib.compress(b"GIF89a, a picture\n")),
+             "The link's recording: not a Vellanor recording"),
+        ]
+
+        def nothing_played(what, line):
+            now = wait_for(lambda: when(driver, lambda s: s["playFailed"]), f"{what}: no line")
+            if now["playFailed"] != line or now["status"] != line:
+                raise Failure(f"{what}: said {now['playFailed']!r}, shows {now['status']!r}")
+            if now["frames"] or now["playing"]:
+                raise Failure(f"{what}: {now['frames']} frames played")
+            if not driver.find_element(By.ID, "endcard").is_displayed():
+                raise Failure(f"{what}: no end card")
+        for what, fragment, line in table:
+            driver.get("about:blank")
+            driver.get(address + fragment)
+            nothing_played(f"a link {what}", line)
+        open_address(driver, address)
+        driver.execute_script("""
+            const files = new DataTransfer();
+            files.items.add(new File(['just some notes\\n'], 'notes.txt', {type: 'text/plain'}));
+            document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true,
+                                                          cancelable: true}));""")
+        nothing_played("a dropped file", "notes.txt: not a Vellanor recording")
+        driver.execute_script("""
+            sessionStorage.setItem('vellanor.play', JSON.stringify(
+                {name: 'long.replay', payload: 'A'.repeat(2 * 1024 * 1024 + 4)}));
+            location.reload();""")
+        nothing_played("a file over the link's bound",
+                       "long.replay is too long to hold a recording (over 2 MiB of text)")
+
+    return [("a game played in the page is recorded into the browser's storage, kept over a "
+             "reload, its score the header's best", recorded),
+            ("the page's recording verifies with the native and the Node tools; Space moved by a "
+             "frame or the score changed does not", verified),
+            ("the SDL game's recording verifies with the Node tool", sdl_recording),
+            ("Tab shows the table over the picture and hides it again", table_key),
+            ("the table's link holds the recording deflated in base64url, and opened plays it "
+             "to its end with no key sent", link_plays),
+            ("a game of the table plays with one click, Escape leaves it, a file picked plays, "
+             "F runs it at four times the speed",
+             table_and_file_play),
+            ("links that hold no recording and a dropped file that is none each say so in one "
+             "line and play nothing", refused)]
+
+
+def storage_faults(driver, web, servers):
+    """A browser without IndexedDB and a full storage: one line each, the game plays on."""
+    table = [
+        ("without IndexedDB",
+         "Object.defineProperty(window, 'indexedDB', {get() { return undefined; }});",
+         "The browser's storage cannot be used (this browser gives the page no IndexedDB): "
+         "games are not kept"),
+        ("full", "IDBObjectStore.prototype.put = function () {"
+         " throw new DOMException('the disk is full', 'QuotaExceededError'); };",
+         "The browser's storage is full or failed (QuotaExceededError: the disk is full): "
+         "games are not kept"),
+    ]
+
+    def case(source, line):
+        def body():
+            server = serve.serve(web)
+            servers.append(server)
+            hidden = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": source})
+            try:
+                open_page(driver, server.server_port)
+                tap(driver, Keys.SPACE)
+                frames_advance(driver)
+                tap(driver, Keys.ESCAPE)
+                said = wait_for(lambda: state(driver)["storage"]["failed"],
+                                "nothing says the storage failed")
+                wait_for(lambda: state(driver)["exitCode"] is not None, "the game did not end")
+                now = state(driver)
+                if said != line or now["status"] != line or now["messages"]:
+                    raise Failure(f"said {said!r}, shows {now['status']!r}, boxes {now['messages']}")
+                if now["exitCode"] != 0 or not now["lastGame"]:
+                    raise Failure(f"exit {now['exitCode']}, the game kept for the visit: "
+                                  f"{now['lastGame']!r}")
+            finally:
+                driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                       {"identifier": hidden["identifier"]})
+        return body
+    return [(f"a browser's storage {what}: one line says so, the game plays to its end",
+             case(source, line)) for what, source, line in table]
+
+
 CANCELLED = ["colour -1", "font 0 - 0", "open ''", "save ''", "folder ''", "printer 0", "done"]
 
 
@@ -1449,7 +1750,9 @@ def main():
                  + touch_play(driver, good.server_port, ref, hold)
                  + gamepad(driver, good.server_port, ref, hold) + list_loading(driver, args.web, ref)
                  + empty_pack(driver, args.web)
-                 + offline(driver, args.web, ref) + two_builds(args.web, work))
+                 + offline(driver, args.web, ref) + two_builds(args.web, work)
+                 + recordings(driver, args, ref, work, servers)
+                 + storage_faults(driver, args.web, servers))
         for name, body in later:
             cases.run(name, body)
     except (Failure, WebDriverException, subprocess.CalledProcessError, OSError) as error:
