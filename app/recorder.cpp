@@ -260,7 +260,12 @@ uint32_t recorder_focus_losses() {
     return recorder().model.losses;
 }
 
-void table_key_seen(bool tab);
+// Tab pressed shows the table or hides it again.
+void table_key_seen(bool tab) {
+    RecorderState& r = recorder();
+    if (tab && !r.tab_down) r.table_shown = !r.table_shown;
+    r.tab_down = tab;
+}
 
 void recorder_key_state(uint8_t state[PLATFORM_KEY_COUNT]) {
     RecorderState& r = recorder();
@@ -307,13 +312,6 @@ void recorder_frame(const PlatformImage* shown) {
     if (r.playing && r.last_caught && !caught) finish_game(r.model.frames - 1, r.last);
     r.last_caught = caught;
     app_snapshot_game(&r.last, shown);
-}
-
-// Tab pressed shows the table or hides it again.
-void table_key_seen(bool tab) {
-    RecorderState& r = recorder();
-    if (tab && !r.tab_down) r.table_shown = !r.table_shown;
-    r.tab_down = tab;
 }
 
 // Tab, read at each present (the game may not read the keys for many frames) and at the game's
