@@ -7,7 +7,9 @@
 #include "app/options.h"
 #include "app/program_icon.h"
 #include "app/recorder.h"
+#include "app/recording.h"
 #include "app/recording_check.h"
+#include "app/recording_link.h"
 #include "app/scores.h"
 #include "app/settings_file.h"
 #include "app/usage.h"
@@ -222,6 +224,25 @@ int32_t print_scores(bool verify, const char* argv0) {
     return proven == static_cast<int32_t>(table.size()) ? 0 : 1;
 }
 
+// --link FILE [PAGE]: the recording's share link on stdout, exit 0; one line on stderr and exit
+// 2 when FILE is not a recording (or makes no link).
+int print_link(const char* path, const char* page) {
+    std::string text, error, link;
+    AppRecordingHeader header;
+    HeadlessScript script;
+    if (app_read_recording_text(path, &text, &error) == APP_RECORDING_OK &&
+        app_parse_recording(text.data(), text.size(), &header, &script, &error) ==
+            APP_RECORDING_OK &&
+        app_link_of_recording(text, page ? page : APP_LINK_DEFAULT_PAGE, &link, &error)) {
+        link += "\n";
+        if (std::fputs(link.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+        error = "cannot write the link";
+    }
+    std::fprintf(stderr, "vellanor: %s: %s\n", app_recording_source_name(path).c_str(),
+                 error.c_str());
+    return EXIT_USAGE;
+}
+
 // The recorder over the host, or the player of --play FILE; false with *exit_code 2 when the
 // file is not a recording this program plays.
 bool start_recorder(const AppOptions& options, int* exit_code) {
@@ -231,7 +252,8 @@ bool start_recorder(const AppOptions& options, int* exit_code) {
         if (app_player_start(options.play_path, app_build_version, host_pauses, &error)) {
             return true;
         }
-        std::fprintf(stderr, "vellanor: %s: %s\n", options.play_path, error.c_str());
+        std::fprintf(stderr, "vellanor: %s: %s\n",
+                     app_recording_source_name(options.play_path).c_str(), error.c_str());
         *exit_code = EXIT_USAGE;
         return false;
     }
@@ -274,6 +296,10 @@ bool app_start(int argc, char** argv, int* exit_code) {
     }
     if (options.scores) {
         *exit_code = print_scores(options.verify, argv[0]);
+        return false;
+    }
+    if (options.link_path) {
+        *exit_code = print_link(options.link_path, options.link_page);
         return false;
     }
     if (options.verify_path) {
