@@ -48,6 +48,7 @@ struct AppState {
     std::string settings_path; // empty: the host keeps no settings
     PlatformSettings reported; // as the run started, then as the host last reported them
     bool write_failed;         // warned once already
+    std::string play_file;     // --play's recording, a link or a file named from where it started
 };
 
 AppState& app() {
@@ -224,6 +225,16 @@ int32_t print_scores(bool verify, const char* argv0) {
     return proven == static_cast<int32_t>(table.size()) ? 0 : 1;
 }
 
+// A recording's file as the player named it, from the folder the program started in: the data
+// folder found becomes the host's file root, against which a relative name would be read
+// otherwise. A link stays as it is.
+std::string recording_from_here(const char* path) {
+    if (app_is_recording_link(path)) return path;
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::absolute(utf8_path(path), failed);
+    return failed ? std::string(path) : utf8_string(whole);
+}
+
 // --link FILE [PAGE]: the recording's share link on stdout, exit 0; one line on stderr and exit
 // 2 when FILE is not a recording (or makes no link).
 int print_link(const char* path, const char* page) {
@@ -249,7 +260,7 @@ bool start_recorder(const AppOptions& options, int* exit_code) {
     if (options.play_path) {
         std::string error;
         const bool host_pauses = app().reported.extra_keys;
-        if (app_player_start(options.play_path, app_build_version, host_pauses, &error)) {
+        if (app_player_start(app().play_file, app_build_version, host_pauses, &error)) {
             return true;
         }
         std::fprintf(stderr, "vellanor: %s: %s\n",
@@ -303,9 +314,11 @@ bool app_start(int argc, char** argv, int* exit_code) {
         return false;
     }
     if (options.verify_path) {
+        const std::string recording = recording_from_here(options.verify_path);
         find_data();
-        app_verify_recording(options.verify_path, "vellanor", argv[0]);
+        app_verify_recording(recording, "vellanor", argv[0]);
     }
+    if (options.play_path) app().play_file = recording_from_here(options.play_path);
     app_give_program_icon();
     configure_host(options);
     find_data();

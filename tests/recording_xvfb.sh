@@ -133,9 +133,10 @@ echo "ok: F plays four times as fast, Escape leaves the playback"
 play_with p p
 ((played > frames - 30 && played <= frames)) || fail "P, P: $played of $frames frames shown"
 echo "ok: P pauses the playback and P again lets it go on to its end"
+# (Named from the folder it starts in, as the file is read: not from the data folder's.)
 echo "text" >"$work/not-a-recording"
-(cd "$build" && SDL_AUDIODRIVER=dummy timeout -k 5 "$XVFB_BOUND" "$game" --window \
-    --play "$work/not-a-recording") >"$work/bad-play.log" 2>&1
+(cd "$work" && SDL_AUDIODRIVER=dummy timeout -k 5 "$XVFB_BOUND" "$game" --window \
+    --play not-a-recording) >"$work/bad-play.log" 2>&1
 rc=$?
 [[ $rc -eq 2 && $(wc -l <"$work/bad-play.log") -eq 1 ]] &&
     grep -q "not a Vellanor recording" "$work/bad-play.log" ||
