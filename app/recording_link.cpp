@@ -122,9 +122,8 @@ bool app_recording_of_link(std::string_view link, size_t limit, std::string* rec
         *error = "a damaged link: " + why;
         return false;
     }
-    if (!app_link_inflate(stream, limit, recording, &why)) {
+    if (!app_link_inflate(stream, limit, recording, error)) {
         recording->clear();
-        *error = "a damaged link: " + why;
         return false;
     }
     return true;

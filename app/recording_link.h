@@ -49,7 +49,8 @@ bool app_link_of_recording(std::string_view recording, std::string_view page, st
                            std::string* error);
 
 // The compression under the links: zlib's (recording_link_zlib.cpp), or in the browser build
-// none (recording_link_none.cpp), where both refuse. Inflating stops past `limit` bytes.
+// none (recording_link_none.cpp), where both refuse. Inflating stops past `limit` bytes; its
+// `error` is the whole line app_recording_of_link gives.
 bool app_link_inflate(std::string_view stream, size_t limit, std::string* bytes,
                       std::string* error);
 bool app_link_deflate(std::string_view bytes, std::string* stream, std::string* error);

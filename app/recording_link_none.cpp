@@ -3,7 +3,7 @@
 
 bool app_link_inflate(std::string_view, size_t, std::string* bytes, std::string* error) {
     bytes->clear();
-    *error = "this build does not read links (the page opens them)";
+    *error = "a link, which this build does not read (the page opens them)";
     return false;
 }
 

@@ -25,7 +25,7 @@ bool app_link_inflate(std::string_view stream, size_t limit, std::string* bytes,
                       std::string* error) {
     bytes->clear();
     if (stream.size() > APP_LINK_MAX) {
-        *error = "its recording is over 2 MiB compressed";
+        *error = "a damaged link: its recording is over 2 MiB compressed";
         return false;
     }
     z_stream z{};
@@ -62,7 +62,7 @@ bool app_link_inflate(std::string_view stream, size_t limit, std::string* bytes,
     inflateEnd(&z);
     if (!why.empty()) {
         bytes->clear();
-        *error = why;
+        *error = "a damaged link: " + why;
         return false;
     }
     return true;
