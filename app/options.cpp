@@ -67,7 +67,7 @@ bool take_scale(int argc, const char* const* argv, int* i, AppOptions* options, 
     return false;
 }
 
-constexpr const char* FILE_OPTIONS[] = {"--record", "--play", "--verify-recording"};
+constexpr const char* FILE_OPTIONS[] = {"--record", "--play", "--verify-recording", "--link"};
 
 // The file option `a` spells (--record FILE, --record=FILE); null when it is none of them.
 const char* file_option_of(const char* a) {
@@ -82,8 +82,9 @@ bool is_file_option(const char* a) {
     return file_option_of(a) != nullptr;
 }
 
-// --record FILE, --play FILE or --verify-recording FILE, taking the next argument when it is
-// separate; false (with the reason) when the file is missing.
+// --record FILE, --play FILE, --verify-recording FILE or --link FILE [PAGE], taking the next
+// argument when it is separate (and the page after --link's file when one follows that is not
+// an option); false (with the reason) when the file is missing.
 bool take_file(int argc, const char* const* argv, int* i, AppOptions* options, char* error,
                int32_t error_size) {
     const char* a = argv[*i];
@@ -95,8 +96,17 @@ bool take_file(int argc, const char* const* argv, int* i, AppOptions* options, c
         file = argv[++*i];
     }
     if (!file || !*file) {
-        set_error(error, error_size, "%s needs a file", name);
+        const bool takes_links = name == FILE_OPTIONS[1] || name == FILE_OPTIONS[2];
+        set_error(error, error_size, takes_links ? "%s needs a file or a link" : "%s needs a file",
+                  name);
         return false;
+    }
+    if (name == FILE_OPTIONS[3]) {
+        options->link_path = file;
+        if (*i + 1 < argc && argv[*i + 1][0] != '-' && argv[*i + 1][0] != 0) {
+            options->link_page = argv[++*i];
+        }
+        return true;
     }
     const char** field = name == FILE_OPTIONS[0]   ? &options->record_path
                          : name == FILE_OPTIONS[1] ? &options->play_path

@@ -24,11 +24,13 @@ struct AppOptions {
     uint32_t given;       // AppOptionGiven bits: which of the above the command line set
     // What the run does with recordings and the table (not settings of the host).
     const char* record_path = nullptr; // --record FILE: the next game's recording there too
-    const char* play_path = nullptr;   // --play FILE: play the recording instead of a game
+    const char* play_path = nullptr;   // --play FILE: play the recording (a file or a link)
     bool no_record = false;            // --no-record: no game is kept in the replays folder
     bool scores = false;               // --scores: print the best-scores table and exit
     bool verify = false;               // with --scores: verify each game's recording too
     const char* verify_path = nullptr; // --verify-recording FILE: verify one recording, exit
+    const char* link_path = nullptr;   // --link FILE [PAGE]: print the recording's link, exit
+    const char* link_page = nullptr;   // the PAGE of --link; null: APP_LINK_DEFAULT_PAGE
 };
 
 // What app_parse_options found on the command line.

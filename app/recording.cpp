@@ -2,6 +2,7 @@
 #include "app/recording.h"
 
 #include "app/player_files.h"
+#include "app/recording_link.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -185,10 +186,15 @@ int32_t app_parse_recording(const char* text, size_t length, AppRecordingHeader*
     return APP_RECORDING_OK;
 }
 
-int32_t app_read_recording(const std::string& path, AppRecordingHeader* header,
-                           HeadlessScript* script, std::string* error) {
-    std::string text;
-    switch (app_read_player_file(path, APP_RECORDING_MAX, &text)) {
+int32_t app_read_recording_text(const std::string& path, std::string* text, std::string* error) {
+    text->clear();
+    if (app_is_recording_link(path)) {
+        std::string why;
+        if (app_recording_of_link(path, APP_RECORDING_MAX, text, &why)) return APP_RECORDING_OK;
+        if (error) *error = why;
+        return APP_RECORDING_NOT;
+    }
+    switch (app_read_player_file(path, APP_RECORDING_MAX, text)) {
     case APP_FILE_MISSING:
         if (error) *error = "no such file";
         return APP_RECORDING_NOT;
@@ -196,10 +202,18 @@ int32_t app_read_recording(const std::string& path, AppRecordingHeader* header,
         if (error) *error = "not a regular file that can be read";
         return APP_RECORDING_NOT;
     case APP_FILE_TOO_LONG:
+        text->clear();
         if (error) *error = "longer than 4 MiB, so not a recording";
         return APP_RECORDING_NOT;
     default:
-        break;
+        return APP_RECORDING_OK;
     }
+}
+
+int32_t app_read_recording(const std::string& path, AppRecordingHeader* header,
+                           HeadlessScript* script, std::string* error) {
+    std::string text;
+    const int32_t read = app_read_recording_text(path, &text, error);
+    if (read != APP_RECORDING_OK) return read;
     return app_parse_recording(text.data(), text.size(), header, script, error);
 }

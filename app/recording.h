@@ -56,8 +56,12 @@ std::string app_format_recording_header(const AppRecordingHeader& header);
 int32_t app_parse_recording(const char* text, size_t length, AppRecordingHeader* header,
                             HeadlessScript* script, std::string* error);
 
-// Reads the recording file at `path` (at most APP_RECORDING_MAX bytes, a regular file only);
-// APP_RECORDING_NOT with the reason when it cannot be read.
+// The bytes of the recording file at `path` (at most APP_RECORDING_MAX, a regular file only),
+// or of the recording a share link carries when `path` is one (app/recording_link.h):
+// APP_RECORDING_OK, or APP_RECORDING_NOT with the reason when they cannot be read.
+int32_t app_read_recording_text(const std::string& path, std::string* text, std::string* error);
+
+// Reads the recording at `path` (a file or a link, as app_read_recording_text) and parses it.
 int32_t app_read_recording(const std::string& path, AppRecordingHeader* header,
                            HeadlessScript* script, std::string* error);
 

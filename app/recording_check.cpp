@@ -3,6 +3,7 @@
 
 #include "app/game_summary.h"
 #include "app/recording.h"
+#include "app/recording_link.h"
 #include "game/main_loop.h"
 #include "platform/headless/headless.h"
 #include "runtime/core/process.h"
@@ -85,6 +86,7 @@ void app_verify_recording(const std::string& path, const char* program, char* ar
         char* game_argv[] = {argv0, nullptr};
         process_entry(1, game_argv, game_main);
     }
-    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", program, app_recording_source_name(path).c_str(),
+                 error.c_str());
     std::exit(APP_VERIFY_NOT_A_RECORDING);
 }

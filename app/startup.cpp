@@ -7,7 +7,9 @@
 #include "app/options.h"
 #include "app/program_icon.h"
 #include "app/recorder.h"
+#include "app/recording.h"
 #include "app/recording_check.h"
+#include "app/recording_link.h"
 #include "app/scores.h"
 #include "app/settings_file.h"
 #include "app/usage.h"
@@ -46,6 +48,7 @@ struct AppState {
     std::string settings_path; // empty: the host keeps no settings
     PlatformSettings reported; // as the run started, then as the host last reported them
     bool write_failed;         // warned once already
+    std::string play_file;     // --play's recording, a link or a file named from where it started
 };
 
 AppState& app() {
@@ -222,16 +225,46 @@ int32_t print_scores(bool verify, const char* argv0) {
     return proven == static_cast<int32_t>(table.size()) ? 0 : 1;
 }
 
+// A recording's file as the player named it, from the folder the program started in: the data
+// folder found becomes the host's file root, against which a relative name would be read
+// otherwise. A link stays as it is.
+std::string recording_from_here(const char* path) {
+    if (app_is_recording_link(path)) return path;
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::absolute(utf8_path(path), failed);
+    return failed ? std::string(path) : utf8_string(whole);
+}
+
+// --link FILE [PAGE]: the recording's share link on stdout, exit 0; one line on stderr and exit
+// 2 when FILE is not a recording (or makes no link).
+int print_link(const char* path, const char* page) {
+    std::string text, error, link;
+    AppRecordingHeader header;
+    HeadlessScript script;
+    if (app_read_recording_text(path, &text, &error) == APP_RECORDING_OK &&
+        app_parse_recording(text.data(), text.size(), &header, &script, &error) ==
+            APP_RECORDING_OK &&
+        app_link_of_recording(text, page ? page : APP_LINK_DEFAULT_PAGE, &link, &error)) {
+        link += "\n";
+        if (std::fputs(link.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+        error = "cannot write the link";
+    }
+    std::fprintf(stderr, "vellanor: %s: %s\n", app_recording_source_name(path).c_str(),
+                 error.c_str());
+    return EXIT_USAGE;
+}
+
 // The recorder over the host, or the player of --play FILE; false with *exit_code 2 when the
 // file is not a recording this program plays.
 bool start_recorder(const AppOptions& options, int* exit_code) {
     if (options.play_path) {
         std::string error;
         const bool host_pauses = app().reported.extra_keys;
-        if (app_player_start(options.play_path, app_build_version, host_pauses, &error)) {
+        if (app_player_start(app().play_file, app_build_version, host_pauses, &error)) {
             return true;
         }
-        std::fprintf(stderr, "vellanor: %s: %s\n", options.play_path, error.c_str());
+        std::fprintf(stderr, "vellanor: %s: %s\n",
+                     app_recording_source_name(options.play_path).c_str(), error.c_str());
         *exit_code = EXIT_USAGE;
         return false;
     }
@@ -276,10 +309,16 @@ bool app_start(int argc, char** argv, int* exit_code) {
         *exit_code = print_scores(options.verify, argv[0]);
         return false;
     }
-    if (options.verify_path) {
-        find_data();
-        app_verify_recording(options.verify_path, "vellanor", argv[0]);
+    if (options.link_path) {
+        *exit_code = print_link(options.link_path, options.link_page);
+        return false;
     }
+    if (options.verify_path) {
+        const std::string recording = recording_from_here(options.verify_path);
+        find_data();
+        app_verify_recording(recording, "vellanor", argv[0]);
+    }
+    if (options.play_path) app().play_file = recording_from_here(options.play_path);
     app_give_program_icon();
     configure_host(options);
     find_data();

@@ -145,6 +145,43 @@ TEST(AppOptions, TakesTheRecordingsOptions) {
     }
 }
 
+// --link FILE takes the page after it when one follows that is not an option.
+TEST(AppOptions, TakesTheLinkOptionAndItsPage) {
+    struct Case {
+        std::vector<const char*> arguments;
+        int32_t result;
+        std::string link, page; // "" for none
+    };
+    const Case cases[] = {
+        {{"--link", "a.replay"}, APP_PARSE_RUN, "a.replay", ""},
+        {{"--link", "a.replay", "https://example.org/vellanor/"},
+         APP_PARSE_RUN,
+         "a.replay",
+         "https://example.org/vellanor/"},
+        {{"--link=a.replay", "p.html", "-w"}, APP_PARSE_RUN, "a.replay", "p.html"},
+        {{"--link", "a.replay", "-w"}, APP_PARSE_RUN, "a.replay", ""},
+        {{"--link"}, APP_PARSE_ERROR, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"vellanor"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        AppOptions got;
+        char error[200] = "";
+        const int32_t result = app_parse_options(static_cast<int>(argv.size()), argv.data(), &got,
+                                                 error, sizeof error);
+        EXPECT_EQ(result, c.result) << argv[1];
+        if (result == APP_PARSE_ERROR) {
+            EXPECT_STREQ(error, "--link needs a file");
+        }
+        if (result != APP_PARSE_RUN) continue;
+        EXPECT_EQ(got.link_path ? got.link_path : "", c.link) << argv[1];
+        EXPECT_EQ(got.link_page ? got.link_page : "", c.page) << argv[1];
+        EXPECT_EQ(got.start_mode,
+                  argv.back()[0] == '-' ? PLATFORM_START_WINDOW : PLATFORM_START_DEFAULT)
+            << argv[1];
+    }
+}
+
 TEST(AppOptions, ReasonIsCutToItsBuffer) {
     const char* argv[] = {"vellanor", "--a-very-long-option-name-indeed"};
     AppOptions got;

@@ -36,7 +36,7 @@ for want in "Usage: vellanor" "--window" "--fullscreen" "--scale N" "-sN" "--sca
     "--integer" "--nosound" "--version" "Escape" "Alt+Enter" "M  " "- and =" "P or Pause" "F12" \
     "arrows = W A S D" "up, left, down, right" "$work/config/vellanor/settings.ini" "./data" \
     "$build/data" "--record FILE" "--no-record" "--play FILE" "--scores --verify" \
-    "$work/share/vellanor/replays"; do
+    "--link FILE" "$work/share/vellanor/replays"; do
     grep -qF -- "$want" "$work/help.out" || fail "--help lacks '$want'"
 done
 run short -h

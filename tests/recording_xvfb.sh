@@ -2,9 +2,14 @@
 # Games played in the real game under Xvfb (keys sent by xdotool) are recorded, and each
 # recording verifies with the native replay tool: a game ended by its game over (space on the
 # game-over screen), then a second game ended by Escape. --record FILE holds the first of them,
-# the table lists both, --scores prints it and the window's title gives the best score. Arguments: build dir, source dir.
+# the table lists both, --scores prints it and the window's title gives the best score. The
+# first is left in BUILD/recordings-made/sdl.replay for the other peers' tests, verifies with
+# the web build's replay tool under Node.js when build-web has one, and goes into a share link
+# (--link) that --verify-recording and --play read, while the link with one character changed
+# is refused in one line. Arguments: build dir, source dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
+source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 source "$(dirname "$0")/xvfb_support.bash"
 xvfb_script_start Xvfb xdotool
 game="$build/vellanor"
@@ -72,6 +77,55 @@ done
 first=$(compgen -G "$replays/*.replay" | sort | head -n 1)
 cmp -s "$first" "$work/first.replay" || fail "--record FILE is not the first game's recording"
 echo "ok: both recordings and --record FILE verify with the replay tool"
+# The SDL peer's recording for the Windows test (written whole, then renamed into place).
+mkdir -p "$build/recordings-made"
+cp "$work/first.replay" "$build/recordings-made/.sdl.replay.new" &&
+    mv -f "$build/recordings-made/.sdl.replay.new" "$build/recordings-made/sdl.replay" ||
+    fail "cannot leave the recording in $build/recordings-made"
+echo "ok: the recording is left in $build/recordings-made/sdl.replay"
+
+# The web build's replay tool under Node.js gives the native tool's verification, line for line.
+node=$(command -v node || command -v nodejs)
+node_tool="$source_dir/build-web/tools/replay/vellanor-replay.js"
+if [[ -n "$node" && -f "$node_tool" ]]; then
+    "$replay" --data "$build/data" --verify "$work/first.replay" >"$work/native.out" 2>&1
+    "$node" "$node_tool" --data "$build/data" --verify "$work/first.replay" >"$work/node.out" 2>&1 ||
+        fail "the Node tool does not verify the SDL recording: $(head -c 600 "$work/node.out")"
+    cmp -s "$work/native.out" "$work/node.out" ||
+        fail "the Node tool differs: $(diff "$work/native.out" "$work/node.out")"
+    echo "ok: the SDL recording verifies with the Node tool of build-web, line for line"
+else
+    echo "skipped: no Node tool in $source_dir/build-web (make web builds it)"
+fi
+
+# The recording as a share link: made by --link, read back by --verify-recording. One character
+# of its data changed is one line on stderr, exit 2, as for a file that is not a recording.
+link=$(cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" --link "$work/first.replay") ||
+    fail "--link: $link"
+[[ $link == "index.html#play="* ]] || fail "--link printed '$link'"
+page_link=$(cd "$work" && "$game" --link "$work/first.replay" https://example.org/vellanor/)
+[[ $page_link == "https://example.org/vellanor/#play=${link#index.html#play=}" ]] ||
+    fail "--link FILE PAGE printed '$page_link'"
+(cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" --verify-recording "$link") \
+    >"$work/link.out" 2>&1 || fail "--verify-recording LINK: $(cat "$work/link.out")"
+(cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" --verify-recording first.replay) \
+    >"$work/file.out" 2>&1 || fail "--verify-recording first.replay: $(cat "$work/file.out")"
+cmp -s "$work/file.out" "$work/link.out" ||
+    fail "the link verifies otherwise than its file: $(diff "$work/file.out" "$work/link.out")"
+data=${link#index.html#play=}
+at=$((${#data} / 2))
+other=A
+[[ ${data:at:1} == A ]] && other=B
+changed="index.html#play=${data:0:at}$other${data:at+1}"
+for option in --verify-recording --play; do
+    (cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" "$option" "$changed") \
+        >"$work/changed.out" 2>"$work/changed.err"
+    rc=$?
+    [[ $rc -eq 2 && ! -s "$work/changed.out" && $(wc -l <"$work/changed.err") -eq 1 ]] &&
+        grep -q "^vellanor: index.html#play=.*: a damaged link: " "$work/changed.err" ||
+        fail "$option of a changed link: exit $rc: $(cat "$work/changed.out" "$work/changed.err")"
+done
+echo "ok: --link makes a link that verifies as its file; one character changed is refused: $(cat "$work/changed.err")"
 
 (cd "$work" && timeout -k 5 "$XVFB_BOUND" "$game" --scores) >"$work/scores.out" 2>&1 ||
     fail "--scores: $(cat "$work/scores.out")"
@@ -111,9 +165,10 @@ played=$(stats_frames "$work/play.log")
 ((played > frames - 30 && played <= frames)) || fail "--play showed $played of $frames frames"
 [[ $(recordings) -eq 2 ]] || fail "the playback was recorded: $(ls "$replays")"
 # F four times as fast: a quarter of the frames reach the window. Escape leaves at once.
-play_with() { # KEYS: the recording played, KEYS pressed once its window shows
+playing="$work/first.replay"
+play_with() { # KEYS: the recording $playing played, KEYS pressed once its window shows
     (cd "$build" && VELLANOR_STATS=1 SDL_AUDIODRIVER=dummy exec "$game" --window \
-        --play "$work/first.replay") >"$work/play.log" 2>&1 &
+        --play "$playing") >"$work/play.log" 2>&1 &
     game_pid=$!
     focus_window Vellanor "$game_pid" >/dev/null || fail "--play: no focus"
     xdotool key --delay 100 "$@"
@@ -125,6 +180,12 @@ play_with() { # KEYS: the recording played, KEYS pressed once its window shows
 }
 play_with f
 ((played <= frames / 2)) || fail "F: $played of $frames frames shown"
+# The link plays as its file does: to the recording's end (a quarter of it shown, with F).
+playing=$link
+play_with f
+((played <= frames / 2 && played > frames / 8)) || fail "--play LINK: $played of $frames frames shown"
+echo "ok: --play LINK plays the recording the link carries"
+playing="$work/first.replay"
 play_with Escape
 ((played < frames / 2)) || fail "Escape did not leave: $played of $frames frames shown"
 echo "ok: F plays four times as fast, Escape leaves the playback"
@@ -133,9 +194,10 @@ echo "ok: F plays four times as fast, Escape leaves the playback"
 play_with p p
 ((played > frames - 30 && played <= frames)) || fail "P, P: $played of $frames frames shown"
 echo "ok: P pauses the playback and P again lets it go on to its end"
+# (Named from the folder it starts in, as the file is read: not from the data folder's.)
 echo "text" >"$work/not-a-recording"
-(cd "$build" && SDL_AUDIODRIVER=dummy timeout -k 5 "$XVFB_BOUND" "$game" --window \
-    --play "$work/not-a-recording") >"$work/bad-play.log" 2>&1
+(cd "$work" && SDL_AUDIODRIVER=dummy timeout -k 5 "$XVFB_BOUND" "$game" --window \
+    --play not-a-recording) >"$work/bad-play.log" 2>&1
 rc=$?
 [[ $rc -eq 2 && $(wc -l <"$work/bad-play.log") -eq 1 ]] &&
     grep -q "not a Vellanor recording" "$work/bad-play.log" ||

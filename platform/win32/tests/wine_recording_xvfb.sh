@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # A game played in the real vellanor.exe under Wine (keys typed with xdotool into a 640 x 480
 # Wine virtual desktop) is recorded in %APPDATA%\Vellanor\replays and, by --record, in a file of
-# the test's; the recording verifies with the native replay tool and with the Windows one under
-# Wine. Arguments: the Windows build dir, the source dir, the native build dir.
+# the test's; the recording verifies with the native replay tool, with the Windows one under
+# Wine and with the web build's one under Node.js (when build-web has it). The other peers'
+# recordings verify with the Windows tool: the SDL game's (left by tests/recording_xvfb.sh in
+# NATIVE/recordings-made) and the page's (left by the web test in build-web/recordings-made),
+# each skipped with a line when absent. Share links cross too: the Windows game's --link of its
+# recording verifies in the native game, the native game's link of the SDL recording in the
+# Windows game, which refuses it with one character changed in one line.
+# Arguments: the Windows build dir, the source dir, the native build dir.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -69,3 +75,72 @@ echo "ok: the game under Wine is recorded in %APPDATA%\\Vellanor\\replays and by
 cmp -s <(tr -d '\r' <"$work/windows.out") "$work/linux.out" ||
     fail "the tools differ: $(diff "$work/linux.out" "$work/windows.out")"
 echo "ok: the recording verifies with the native replay tool and the Windows one under Wine"
+
+# The other peers' recordings, verified by the Windows tool (the same lines as the native tool's).
+windows_verifies() { # NAME FILE
+    "$linux_tool" --data "$build/data" --verify "$2" >"$work/$1-linux.out" 2>&1 ||
+        fail "the native tool does not verify the $1 recording: $(cat "$work/$1-linux.out")"
+    "$source_dir/tools/wine/wine-run" "$windows_tool" --data "Z:$build/data" \
+        --verify "Z:$2" >"$work/$1-windows.out" 2>&1 ||
+        fail "the Windows tool does not verify the $1 recording: $(cat "$work/$1-windows.out")"
+    cmp -s <(tr -d '\r' <"$work/$1-windows.out") "$work/$1-linux.out" ||
+        fail "the tools differ on the $1 recording: $(diff "$work/$1-linux.out" "$work/$1-windows.out")"
+    echo "ok: the $1 recording ($(awk '$2 == "frames" { print $3; exit }' "$2") frames) verifies with the Windows tool under Wine"
+}
+sdl_recording="$native/recordings-made/sdl.replay"
+page_recording="$source_dir/build-web/recordings-made/page.replay"
+if [[ -f "$sdl_recording" ]]; then
+    windows_verifies SDL "$sdl_recording"
+else
+    echo "skipped: no SDL recording in $native/recordings-made (tests/recording_xvfb.sh leaves it)"
+fi
+if [[ -f "$page_recording" ]]; then
+    windows_verifies page "$page_recording"
+else
+    echo "skipped: no page recording in $source_dir/build-web/recordings-made (the web test leaves it)"
+fi
+
+# The Windows recording under Node.js, with the web build's tool.
+node=$(command -v node || command -v nodejs)
+node_tool="$source_dir/build-web/tools/replay/vellanor-replay.js"
+if [[ -n "$node" && -f "$node_tool" ]]; then
+    "$node" "$node_tool" --data "$build/data" --verify "$work/game.replay" >"$work/node.out" 2>&1 ||
+        fail "the Node tool does not verify the Windows recording: $(head -c 600 "$work/node.out")"
+    cmp -s "$work/node.out" "$work/linux.out" ||
+        fail "the Node tool differs: $(diff "$work/linux.out" "$work/node.out")"
+    echo "ok: the Windows recording verifies with the Node tool of build-web"
+else
+    echo "skipped: no Node tool in $source_dir/build-web (make web builds it)"
+fi
+
+# Share links across the peers: the Windows game's link of its recording verifies in the native
+# game, and the native game's link of a recording in the Windows game.
+native_game="$native/vellanor"
+[[ -x "$native_game" ]] || fail "no native game in $native"
+windows_link=$("$source_dir/tools/wine/wine-run" "$game" --link "Z:$work/game.replay" | tr -d '\r') ||
+    fail "the Windows game's --link: $windows_link"
+[[ $windows_link == "index.html#play="* ]] || fail "the Windows game's --link printed '$windows_link'"
+(cd "$work" && "$native_game" --verify-recording "$windows_link") >"$work/link-linux.out" 2>&1 ||
+    fail "the native game does not verify the Windows link: $(cat "$work/link-linux.out")"
+cmp -s "$work/link-linux.out" "$work/linux.out" ||
+    fail "the Windows link verifies otherwise: $(diff "$work/linux.out" "$work/link-linux.out")"
+linked="$work/game.replay"
+[[ -f "$sdl_recording" ]] && linked=$sdl_recording
+link=$("$native_game" --link "$linked") || fail "the native game's --link: $link"
+"$source_dir/tools/wine/wine-run" "$game" --verify-recording "$link" >"$work/link-windows.out" 2>&1 ||
+    fail "the Windows game does not verify the native link: $(cat "$work/link-windows.out")"
+"$linux_tool" --data "$build/data" --verify "$linked" >"$work/linked-linux.out" 2>&1
+cmp -s <(tr -d '\r' <"$work/link-windows.out") "$work/linked-linux.out" ||
+    fail "the native link verifies otherwise: $(diff "$work/linked-linux.out" "$work/link-windows.out")"
+data=${link#index.html#play=}
+at=$((${#data} / 2))
+other=A
+[[ ${data:at:1} == A ]] && other=B
+"$source_dir/tools/wine/wine-run" "$game" --verify-recording \
+    "index.html#play=${data:0:at}$other${data:at+1}" >"$work/changed.out" 2>"$work/changed.err"
+rc=$?
+tr -d '\r' <"$work/changed.err" | grep -v -e '^[0-9a-f]*:err:' -e '^[0-9a-f]*:fixme:' >"$work/changed.lines"
+[[ $rc -eq 2 && ! -s "$work/changed.out" && $(wc -l <"$work/changed.lines") -eq 1 ]] &&
+    grep -q "^vellanor: index.html#play=.*: a damaged link: " "$work/changed.lines" ||
+    fail "the Windows game on a changed link: exit $rc: $(cat "$work/changed.out" "$work/changed.err")"
+echo "ok: links cross between the native and the Windows game; one character changed is refused: $(cat "$work/changed.lines")"
