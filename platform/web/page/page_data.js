@@ -4,6 +4,7 @@
 
 var VellanorData = (function () {
   const DATA_PACK = 'data.pack';
+  const PACK_HEADER = 'vellanor-pack 2'; // a pack of another version is not read
   const DATA_LIST = 'data/files.txt';
   const PACK_TIMEOUT_MS = 60000;
   const FILE_TIMEOUT_MS = 10000; // a file not fetched by then is missing
@@ -27,9 +28,11 @@ var VellanorData = (function () {
     }
   }
 
-  // The pack: "vellanor-pack 1", "SIZE NAME" lines, an empty line, the bytes in that order.
-  // Returns [{name, bytes}] (bytes null for a file the pack cuts short), or null if not a pack:
-  // one that names no file is damaged too, and the list then says what is missing.
+  // The pack: "vellanor-pack 2", "SIZE NAME" lines, an empty line, the bytes in that order. A
+  // line "SIZE NAME delta16 ORDER OFFSET LENGTH" says those bytes are stored filtered.
+  // Returns [{name, bytes}] (bytes null for a file the pack cuts short or whose line it cannot
+  // read), or null if not a pack of this version: one that names no file is damaged too, and
+  // the list then says what is missing.
   function unpack(pack) {
     let end = -1;
     for (let i = 1; i < pack.length; i++) {
@@ -40,18 +43,47 @@ var VellanorData = (function () {
     }
     if (end < 0) return null;
     const lines = new TextDecoder().decode(pack.subarray(0, end)).split('\n');
-    if (lines.shift() !== 'vellanor-pack 1') return null;
+    if (lines.shift() !== PACK_HEADER) return null;
     const files = [];
     let at = end + 1;
     for (const line of lines) {
-      const match = /^(\d+) (.+)$/.exec(line.trim());
+      const match = /^(\d+) (\S+)(?: (.+))?$/.exec(line.trim());
       if (!match) continue;
       const size = Number(match[1]);
-      const bytes = at + size <= pack.length ? pack.subarray(at, at + size) : null;
+      let bytes = at + size <= pack.length ? pack.subarray(at, at + size) : null;
+      if (bytes && match[3] !== undefined) {
+        // A filter this page does not know leaves the file missing, the rest still in place.
+        const filter = /^delta16 ([12]) (\d+) (\d+)$/.exec(match[3]);
+        bytes = filter && undelta16(bytes, Number(filter[2]), Number(filter[3]), Number(filter[1]));
+      }
       files.push({ name: match[2], bytes });
       at += size;
     }
     return files.length ? files : null;
+  }
+
+  // A copy of `stored` with its `length` bytes at `offset` turned back into 16-bit words: they
+  // hold the words differenced `order` times (each less the one before, the first less 0,
+  // wrapping at 16 bits), the low bytes of all of them first, then the high bytes; an odd last
+  // byte is as it is. Null when the region is not inside the file.
+  function undelta16(stored, offset, length, order) {
+    if (offset + length > stored.length) return null;
+    const bytes = stored.slice();
+    const count = length >> 1;
+    let word = 0;
+    let step = 0;
+    for (let i = 0; i < count; i++) {
+      const delta = stored[offset + i] | (stored[offset + count + i] << 8);
+      if (order === 2) {
+        step = (step + delta) & 0xffff;
+        word = (word + step) & 0xffff;
+      } else {
+        word = (word + delta) & 0xffff;
+      }
+      bytes[offset + 2 * i] = word & 0xff;
+      bytes[offset + 2 * i + 1] = word >> 8;
+    }
+    return bytes;
   }
 
   // Names from a list: trimmed, any line ending, each once, at most MAX_LISTED.
@@ -100,7 +132,8 @@ var VellanorData = (function () {
       let stored = false;
       if (file.bytes && DATA_NAME.test(file.name)) {
         try {
-          // The file system keeps the bytes as they are: the pack is not copied again.
+          // The file system keeps the bytes as they are: the pack (or a sound's unfiltered
+          // copy) is not copied again.
           module.FS.writeFile('/data/' + file.name, file.bytes, { canOwn: true });
           stored = true;
         } catch (e) {
@@ -115,6 +148,7 @@ var VellanorData = (function () {
     return missing;
   }
 
-  // load(): a promise of [{name, bytes}]; store(module, files): the names not stored.
-  return { load: loadData, store: storeData };
+  // load(): a promise of [{name, bytes}]; store(module, files): the names not stored;
+  // unpack(bytes): the files of a pack (as load gives them), or null.
+  return { load: loadData, store: storeData, unpack };
 })();

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """tools/web/serve.py: only the page's own files, each with its type, idle and kept connections
 closed, a bound on the connections it keeps and a long listen backlog, one line on a bad start.
+tools/web/pack_data.py: sounds stored filtered come back byte for byte, in Python and in the
+page's unpacking under Node.js.
 
     serve_test.py WEB_DIR     (a web build: its index.html and build files are served or not)
 """
 import functools
+import json
 import os
+import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -18,6 +23,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVE = os.path.join(HERE, "..", "..", "..", "tools", "web", "serve.py")
 sys.path.insert(0, os.path.dirname(SERVE))
+import pack_data  # noqa: E402
 import serve  # noqa: E402
 
 WEB = None
@@ -170,6 +176,84 @@ class Starting(unittest.TestCase):
                 self.assertEqual(run.stdout, "")
                 self.assertEqual(len(run.stderr.strip().splitlines()), 1, run.stderr)
                 self.assertIn(wanted, run.stderr)
+
+
+def wav(samples=b"", bits=16, tag=1, claimed=None, before=b""):
+    """A mono RIFF WAVE: `before` (whole chunks) ahead of its fmt, then its data chunk, whose
+    size field says `claimed` (the bytes' length by default)."""
+    fmt = struct.pack("<HHIIHH", tag, 1, 22050, 22050 * bits // 8, bits // 8, bits)
+    body = (b"WAVE" + before + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" +
+            struct.pack("<I", len(samples) if claimed is None else claimed) + samples)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def pcm(*values):
+    return struct.pack(f"<{len(values)}h", *values)
+
+
+SOUNDS = [  # name, file, whether its samples are stored filtered
+    ("empty.wav", wav(), True),
+    ("odd.wav", wav(pcm(5, -7) + b"\x81"), True),
+    ("extremes.wav", wav(pcm(-32768, 32767, -32768, 32767, 0, -1, 32767, 32767, -32768)), True),
+    ("one.wav", wav(pcm(-32768)), True),
+    ("after-odd-chunk.wav", wav(pcm(1, 2, 3), before=b"LIST\x03\x00\x00\x00abc\x00"), True),
+    ("cut-short.wav", wav(pcm(100, -100, 100), claimed=4000), True),
+    ("eight-bit.wav", wav(b"\x00\xff\x80", bits=8), False),
+    ("float.wav", wav(pcm(1, 2), tag=3), False),
+    ("not-riff.wav", b"RIFX" + bytes(40), False),
+    ("sprite.bmp", b"BM" + bytes(range(256)) * 3, False),
+]
+
+
+class Packing(unittest.TestCase):
+    def test_filter_round_trip(self):
+        for name, content, _ in SOUNDS:
+            for order in (1, 2):
+                with self.subTest(name=name, order=order):
+                    stored = pack_data.delta16(content, order)
+                    self.assertEqual(len(stored), len(content))
+                    self.assertEqual(pack_data.undelta16(stored, order), content)
+
+    def test_only_16_bit_pcm_samples_are_filtered(self):
+        for name, content, filtered in SOUNDS:
+            with self.subTest(name=name):
+                line, stored = pack_data.packed_file(name, content)
+                self.assertEqual(" delta16 " in line, filtered, line)
+                self.assertEqual(len(stored), len(content))
+                if not filtered:
+                    self.assertEqual(stored, content)
+
+    def test_the_page_unpacks_each_file_as_it_was(self):
+        """A pack of the table's files in each order, unpacked by page_data.js under Node.js;
+        a filter the page does not know leaves that file missing and the next one whole."""
+        node = shutil.which("node") or shutil.which("nodejs")
+        if node is None:
+            self.fail("Node.js is not installed")
+        page = os.path.join(HERE, "..", "page", "page_data.js")
+        files = [(f"{order}-{name}", content) for order in (1, 2) for name, content, _ in SOUNDS]
+        lines, blobs = [], []
+        for name, content in files:
+            order = int(name[0])
+            line, stored = pack_data.packed_file(name, content, orders=(order,))
+            lines.append(line)
+            blobs.append(stored)
+        lines.insert(1, "4 unknown.wav delta16 3 0 4\n")
+        blobs.insert(1, b"abcd")
+        pack = (pack_data.PACK_HEADER + "\n" + "".join(lines) + "\n").encode() + b"".join(blobs)
+        script = """
+            const fs = require('fs');
+            const window = {};
+            eval(fs.readFileSync(process.argv[1], 'utf8') + '; window.VellanorData = VellanorData;');
+            const files = window.VellanorData.unpack(new Uint8Array(fs.readFileSync(0)));
+            console.log(JSON.stringify(files.map((f) => [f.name,
+                f.bytes === null ? null : Buffer.from(f.bytes).toString('hex')])));"""
+        run = subprocess.run([node, "-e", script, page], input=pack, capture_output=True,
+                             timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr.decode())
+        got = json.loads(run.stdout)
+        wanted = [[name, content.hex()] for name, content in files]
+        wanted.insert(1, ["unknown.wav", None])
+        self.assertEqual(got, wanted)
 
 
 if __name__ == "__main__":
