@@ -1256,20 +1256,82 @@ def list_loading(driver, web, ref):
 
 
 def empty_pack(driver, web):
-    """A pack that names no file is damaged: the page loads the list instead, and says which
-    file the server does not have."""
-    def body():
-        server = serve.serve(web, missing=MISSING,
-                             replaced={"data.pack": b"vellanor-pack 1\n\n"})
-        try:
-            open_page(driver, server.server_port)
-            got = state(driver)["missingFiles"]
-            if got != MISSING:
-                raise Failure(f"missing files {got}, wanted {MISSING}")
-        finally:
-            server.shutdown()
-            server.server_close()
-    return [("an empty pack is refused: the list loads and names the missing file", body)]
+    """A pack that names no file is damaged, and one of the earlier version (its files as they
+    are, with no filter) is not read: the page loads the list instead, and says which file the
+    server does not have."""
+    data = os.path.join(web, "data")
+    names = pack_data.data_names(data)
+    blobs = []
+    for name in names:
+        with open(os.path.join(data, name), "rb") as f:
+            blobs.append(f.read())
+    old = ("vellanor-pack 1\n" + "".join(f"{len(b)} {n}\n" for n, b in zip(names, blobs)) +
+           "\n").encode() + b"".join(blobs)
+    table = [("an empty pack is refused", (pack_data.PACK_HEADER + "\n\n").encode()),
+             ("a pack of the earlier version is refused", old)]
+
+    def run(pack):
+        def body():
+            server = serve.serve(web, missing=MISSING, replaced={"data.pack": pack})
+            try:
+                open_page(driver, server.server_port)
+                got = state(driver)["missingFiles"]
+                if got != MISSING:
+                    raise Failure(f"missing files {got}, wanted {MISSING}")
+            finally:
+                server.shutdown()
+                server.server_close()
+        return body
+    return [(f"{name}: the list loads and names the missing file", run(pack))
+            for name, pack in table]
+
+
+# Every file in the game's /data, as base64.
+DATA_FILES = """
+    const FS = Module.FS;
+    const out = {};
+    for (const name of FS.readdir('/data')) {
+        if (name === '.' || name === '..') continue;
+        const bytes = FS.readFile('/data/' + name);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+        out[name] = btoa(text);
+    }
+    return out;
+"""
+
+DOWNLOAD_BOUND_KIB = 350
+
+
+def pack_contents(driver, port, web):
+    """The game's file system holds each file of the data folder byte for byte from the pack
+    (its sounds stored filtered), and nothing else; the page's download, every file it fetches
+    gzipped as the benchmark counts it, is within its bound."""
+    def same_files():
+        open_page(driver, port)
+        if state(driver)["missingFiles"]:
+            raise Failure(f"missing files {state(driver)['missingFiles']}")
+        got = driver.execute_script(DATA_FILES)
+        data = os.path.join(web, "data")
+        names = pack_data.data_names(data)
+        if sorted(got) != names:
+            raise Failure(f"/data holds {sorted(set(got) ^ set(names))} against the data folder")
+        for name in names:
+            with open(os.path.join(data, name), "rb") as f:
+                if base64.b64decode(got[name]) != f.read():
+                    raise Failure(f"/data/{name} differs from the data folder's")
+
+    def download():
+        sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "bench"))
+        import web_bench
+        _, packed = web_bench.sizes(web)
+        if packed > DOWNLOAD_BOUND_KIB * 1024:
+            raise Failure(f"the page's download is {packed / 1024:.1f} KiB gzipped, "
+                          f"past {DOWNLOAD_BOUND_KIB} KiB")
+    return [("the game's data folder from the pack is the data folder byte for byte", same_files),
+            (f"the page's download is at most {DOWNLOAD_BOUND_KIB} KiB gzipped", download)]
 
 
 def bad_data(driver, port, ref):
@@ -1742,7 +1804,8 @@ def main():
                      first_load, always=True):
             for name, body in play_through(driver, ref, hold) + page_mechanics(driver):
                 cases.run(name, body)
-        for name, body in (bad_data(driver, bad.server_port, ref_bad) +
+        for name, body in (pack_contents(driver, good.server_port, args.web) +
+                           bad_data(driver, bad.server_port, ref_bad) +
                            no_audio(driver, good.server_port, ref) +
                            requesters(driver, args.web, work)):
             cases.run(name, body)
