@@ -85,18 +85,8 @@ cp "$work/first.replay" "$build/recordings-made/.sdl.replay.new" &&
 echo "ok: the recording is left in $build/recordings-made/sdl.replay"
 
 # The web build's replay tool under Node.js gives the native tool's verification, line for line.
-node=$(command -v node || command -v nodejs)
-node_tool="$source_dir/build-web/tools/replay/vellanor-replay.js"
-if [[ -n "$node" && -f "$node_tool" ]]; then
-    "$replay" --data "$build/data" --verify "$work/first.replay" >"$work/native.out" 2>&1
-    "$node" "$node_tool" --data "$build/data" --verify "$work/first.replay" >"$work/node.out" 2>&1 ||
-        fail "the Node tool does not verify the SDL recording: $(head -c 600 "$work/node.out")"
-    cmp -s "$work/native.out" "$work/node.out" ||
-        fail "the Node tool differs: $(diff "$work/native.out" "$work/node.out")"
-    echo "ok: the SDL recording verifies with the Node tool of build-web, line for line"
-else
-    echo "skipped: no Node tool in $source_dir/build-web (make web builds it)"
-fi
+"$replay" --data "$build/data" --verify "$work/first.replay" >"$work/native.out" 2>&1
+node_verify SDL "$work/first.replay" "$build/data" "$work/native.out"
 
 # The recording as a share link: made by --link, read back by --verify-recording. One character
 # of its data changed is one line on stderr, exit 2, as for a file that is not a recording.

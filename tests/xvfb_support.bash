@@ -177,3 +177,19 @@ wait_exit() {
 stats_frames() {
     awk '/^vellanor: frames / { n = $3 } END { print n + 0 }' "$1"
 }
+
+# node_verify PEER RECORDING DATA REFERENCE: verifies RECORDING with the web build's replay tool
+# under Node.js and fails unless it prints what REFERENCE (the native tool's output) holds;
+# says "skipped" when $source_dir/build-web has no such tool.
+node_verify() {
+    local node tool="$source_dir/build-web/tools/replay/vellanor-replay.js"
+    node=$(command -v node || command -v nodejs)
+    if [[ -z "$node" || ! -f "$tool" ]]; then
+        echo "skipped: no Node tool in $source_dir/build-web (make web builds it)"
+        return 0
+    fi
+    "$node" "$tool" --data "$3" --verify "$2" >"$work/node.out" 2>&1 ||
+        fail "the Node tool does not verify the $1 recording: $(head -c 600 "$work/node.out")"
+    cmp -s "$4" "$work/node.out" || fail "the Node tool differs: $(diff "$4" "$work/node.out")"
+    echo "ok: the $1 recording verifies with the Node tool of build-web, line for line"
+}

@@ -101,17 +101,7 @@ else
 fi
 
 # The Windows recording under Node.js, with the web build's tool.
-node=$(command -v node || command -v nodejs)
-node_tool="$source_dir/build-web/tools/replay/vellanor-replay.js"
-if [[ -n "$node" && -f "$node_tool" ]]; then
-    "$node" "$node_tool" --data "$build/data" --verify "$work/game.replay" >"$work/node.out" 2>&1 ||
-        fail "the Node tool does not verify the Windows recording: $(head -c 600 "$work/node.out")"
-    cmp -s "$work/node.out" "$work/linux.out" ||
-        fail "the Node tool differs: $(diff "$work/linux.out" "$work/node.out")"
-    echo "ok: the Windows recording verifies with the Node tool of build-web"
-else
-    echo "skipped: no Node tool in $source_dir/build-web (make web builds it)"
-fi
+node_verify Windows "$work/game.replay" "$build/data" "$work/linux.out"
 
 # Share links across the peers: the Windows game's link of its recording verifies in the native
 # game, and the native game's link of a recording in the Windows game.
