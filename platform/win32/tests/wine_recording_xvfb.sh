@@ -134,3 +134,36 @@ tr -d '\r' <"$work/changed.err" | grep -v -e '^[0-9a-f]*:err:' -e '^[0-9a-f]*:fi
     grep -q "^vellanor: index.html#play=.*: a damaged link: " "$work/changed.lines" ||
     fail "the Windows game on a changed link: exit $rc: $(cat "$work/changed.out" "$work/changed.err")"
 echo "ok: links cross between the native and the Windows game; one character changed is refused: $(cat "$work/changed.lines")"
+
+# --scores --verify: the table and each game's verdict in a message box (read from Wine's trace
+# of it), dismissed with Return; exit 0 while the recording proves the game, 1 once its score
+# was changed.
+scores_box() { # EXIT_CODE TEXT: the box's text holds TEXT and the program ends with EXIT_CODE
+    (cd "$build" && WINEDEBUG=+msgbox exec wine "$game" --scores --verify) >"$work/scores.log" 2>&1 &
+    game_pid=$!
+    local end=$((SECONDS + XVFB_BOUND))
+    until grep -q "MSGBOX_OnInit" "$work/scores.log"; do
+        kill -0 "$game_pid" 2>/dev/null || fail "--scores --verify ended without a box: $(cat "$work/scores.log")"
+        ((SECONDS < end)) || fail "--scores --verify showed no box"
+        sleep "$XVFB_POLL"
+    done
+    grep "MSGBOX_OnInit" "$work/scores.log" | grep -qF "$2" ||
+        fail "--scores --verify: the box lacks '$2': $(grep MSGBOX_OnInit "$work/scores.log")"
+    local desktop
+    desktop=$(xdotool search --name 'vellanor - Wine desktop' 2>/dev/null | head -n 1)
+    [[ -n "$desktop" ]] || fail "--scores --verify: no Wine desktop window"
+    # Return until the box is gone: a key sent before the box has the focus is lost.
+    while kill -0 "$game_pid" 2>/dev/null; do
+        ((SECONDS < end)) || fail "--scores --verify: the box stays after Return"
+        xdotool mousemove 320 240 windowfocus --sync "$desktop" key Return 2>/dev/null || true
+        sleep 1
+    done
+    wait "$game_pid"
+    rc=$?
+    game_pid=
+    [[ $rc -eq $1 ]] || fail "--scores --verify: exit code $rc, not $1"
+}
+scores_box 0 '1 of 1 games verified'
+sed -i 's/^# score .*/# score 99999/' "$kept"
+scores_box 1 '0 of 1 games verified'
+echo "ok: --scores --verify proves the table's game in its box, and finds its recording changed"
