@@ -106,7 +106,7 @@ def bundled_page(read):
     names = sorted(set(re.findall(r"from '\./(page_[a-z]+\.js)'", read("page.js", "r"))))
     parts = []
     for name in names + ["page.js"]:
-        text = re.sub(r"^import \{[^}]*\} from '[^']*';\n", "", read(name, "r"), flags=re.M)
+        text = re.sub(r"^import \{[^}]*\}\s*from '[^']*';\n", "", read(name, "r"), flags=re.M)
         parts.append(re.sub(r"^export ", "", text, flags=re.M))
     return "(function () {\n" + "\n".join(parts).replace("</script", "<\\/script") + "})();"
 
